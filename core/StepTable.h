@@ -1,0 +1,81 @@
+#pragma once
+// The light sequence: a sparse table of short texts addressed by (column, row).
+//
+// Column 0 and row 0 are headers; columns 1..8 are channels 1..8 and rows
+// 1..RowCount()-1 are the steps. A channel cell holds "X" (on) or "" (off).
+//
+// Step byte: bit c-1 is channel c, so channel 1 is the least significant bit.
+// That is also the byte sent to the port and stored in pattern files.
+//
+// Storage: a cell never written reads "". Cells keep their text whatever the
+// counts do: rows cut off by a smaller RowCount come back unchanged when it
+// grows over them again. To keep a hundred million steps cheap, the channel
+// cells of a row live as one byte of bits, step numbers written by
+// RenumberSteps are implied rather than stored, and any other text sits in a
+// small side map.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class StepTable {
+public:
+    static constexpr int kColCount = 9;
+    static constexpr int kChannelCount = 8;
+    // A row count must stay an int; so the longest sequence is one step less.
+    static constexpr int kMaxRowCount = std::numeric_limits<int>::max();
+    static constexpr std::int64_t kMaxSteps = kMaxRowCount - 1;
+
+    explicit StepTable(int rowCount = 25);
+
+    int ColCount() const { return kColCount; }
+    int RowCount() const { return rowCount_; }
+    // Clamped to 1..kMaxRowCount; no stored cell is cleared or moved.
+    void SetRowCount(int rowCount);
+
+    // Negative coordinates read "" and writes to them are ignored.
+    std::string Cells(int column, int row) const;
+    void SetCells(int column, int row, std::string_view text);
+
+    std::uint8_t StepToByte(int row) const;
+    // Only the low 8 bits of value count; negative values through their two's complement.
+    void ByteToStep(int value, int row);
+    void RenumberSteps();
+
+    // Channels whose cell holds exactly "X" (what the lamps show), as a step byte.
+    std::uint8_t MarkBits(int row) const;
+
+    // Bulk forms of StepToByte and ByteToStep for rows first..first+size-1,
+    // for pattern files of millions of steps.
+    void CopyStepBytes(int firstRow, std::span<std::uint8_t> out) const;
+    void WriteStepBytes(int firstRow, std::span<const std::uint8_t> bytes);
+
+    // Bytes held for the channel bits (for memory figures).
+    std::size_t StorageBytes() const { return bits_.capacity(); }
+
+private:
+    using Key = std::pair<int, int>;  // (column, row), ordered column first so a column's rows are a range
+
+    static bool IsChannel(int column) { return column >= 1 && column <= kChannelCount; }
+    static std::uint8_t ChannelBit(int column) { return static_cast<std::uint8_t>(1u << (column - 1)); }
+    bool HasBits(int row) const { return row >= 0 && static_cast<std::size_t>(row) < bits_.size(); }
+    // Makes rows up to `row` dense, unless `row` lies so far out that it belongs in the side map.
+    bool MakeDense(int row);
+    void GrowBits(std::size_t size);
+    void EraseSideRange(int column, int firstRow, int lastRow);
+    bool HasChannelText(int row) const;
+
+    int rowCount_;
+    // Rows 1..numberedTo_ read their own number in column 0 unless the side map says otherwise.
+    int numberedTo_ = 0;
+    std::vector<std::uint8_t> bits_;
+    std::map<Key, std::string> side_;
+    // How many side entries lie in channel columns: zero keeps StepToByte a single load.
+    std::size_t channelTexts_ = 0;
+};
