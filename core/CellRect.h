@@ -1,0 +1,11 @@
+#pragma once
+// An inclusive rectangle of cells, as the grid's selection gives it.
+
+struct CellRect {
+    int left = 1;
+    int top = 1;
+    int right = 1;
+    int bottom = 1;
+
+    bool operator==(const CellRect&) const = default;
+};
