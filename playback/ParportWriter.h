@@ -1,0 +1,23 @@
+#pragma once
+// Linux: "LPTn" is the kernel's user-space parallel port /dev/parport(n-1).
+// Each write opens the device, claims the port, sets the data lines, releases
+// the port and closes the device.
+
+#include "playback/PortWriter.h"
+
+#include <optional>
+#include <string>
+
+class ParportWriter final : public PortWriter {
+public:
+    // deviceFolder is "/dev" in the program; tests point it at a folder of their own.
+    explicit ParportWriter(std::string deviceFolder = "/dev");
+
+    void Write(std::string_view portName, std::uint8_t value) override;
+
+    // "/dev/parport0" for "LPT1"; nothing for a name that is not LPT followed by a port number.
+    std::optional<std::string> DevicePath(std::string_view portName) const;
+
+private:
+    std::string deviceFolder_;
+};

@@ -1,0 +1,32 @@
+#include "playback/PreciseTimerStepClock.h"
+
+PreciseTimerStepClock::PreciseTimerStepClock()
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Timeout(); });
+}
+
+void PreciseTimerStepClock::Start(int intervalMs)
+{
+    if (intervalMs < 1)
+        intervalMs = 1;
+    intervalNs_ = static_cast<qint64>(intervalMs) * 1'000'000;
+    lastSlot_ = 0;
+    sinceStart_.start();
+    timer_.start(intervalMs);
+}
+
+void PreciseTimerStepClock::Stop()
+{
+    timer_.stop();
+}
+
+void PreciseTimerStepClock::Timeout()
+{
+    // The step whose due time lies nearest; a tick for a step already played is a late duplicate.
+    const qint64 slot = (sinceStart_.nsecsElapsed() + intervalNs_ / 2) / intervalNs_;
+    if (slot <= lastSlot_)
+        return;
+    lastSlot_ = slot;
+    Fire();
+}
