@@ -1,4 +1,5 @@
 #include "playback/Player.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -6,24 +7,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that only ticks when the test says so.
-class ManualClock final : public StepClock {
-public:
-    void Start(int intervalMs) override
-    {
-        active = true;
-        interval = intervalMs;
-        ++starts;
-    }
-    void Stop() override { active = false; }
-    bool IsActive() const override { return active; }
-    void Tick() { Fire(); }
-
-    bool active = false;
-    int interval = 0;
-    int starts = 0;
-};
 
 // Records what the player asked of the window, in order.
 class RecordingHost final : public PlayerHost {

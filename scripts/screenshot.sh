@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png of the window as a user sees it, on a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+need=""
+for p in xvfb xauth imagemagick x11-utils; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || need="$need $p"
+done
+if [ -n "$need" ]; then
+  sudo_cmd=""; [ "$(id -u)" = 0 ] || sudo_cmd=sudo
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need
+fi
+out=${1:-docs/screenshot.png}
+mkdir -p "$(dirname "$out")"
+xvfb-run -a -s "-screen 0 480x400x24" bash -c '
+  ./build/ravelon & app=$!
+  for i in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q "Ravelon v0.2" && break; sleep 0.2; done
+  sleep 1
+  import -window root "$0"
+  kill $app' "$out"
+echo "wrote $out"

@@ -1,0 +1,321 @@
+#include "WindowFixture.h"
+
+#include "ui/StatusLamp.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QRadioButton* ExampleButton(TLightF& window, const QString& name)
+{
+    for (auto* radio : window.ExRadioGr->findChildren<QRadioButton*>()) {
+        if (radio->text() == name)
+            return radio;
+    }
+    return nullptr;
+}
+
+std::vector<QColor> LampColours(const TLightF& window)
+{
+    std::vector<QColor> colours;
+    for (const StatusLamp* lamp : window.Lamps())
+        colours.push_back(lamp->color());
+    return colours;
+}
+
+// Which step rows of the visible grid carry the red bar, by the pixels actually drawn.
+std::vector<int> RowsStruckThrough(StringGrid& grid, int firstRow, int lastRow)
+{
+    const QImage image = grid.viewport()->grab().toImage();
+    std::vector<int> rows;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const QRect cell = grid.cellRect(1, row);
+        if (cell.isEmpty())
+            continue;
+        if (image.pixelColor(cell.left() + 1, cell.top() + 4) == QColor(Qt::red) && image.pixelColor(cell.left() + 1, cell.top() + 5) == QColor(Qt::red))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(WindowFixture, StartsReadyToPlayTwentyFourEmptySteps)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ravelon v0.2  -  Ravelon authors  (ravelon@example.org)"));
+    EXPECT_EQ(window->size(), QSize(337, 313));
+    EXPECT_EQ(window->LPTBox->currentText(), QStringLiteral("LPT1"));
+    EXPECT_EQ(window->TimeLabel->text(), QStringLiteral("100"));
+    EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
+    EXPECT_EQ(window->Steps().RowCount(), 25);
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(Cell(c, 0), std::to_string(c));
+    for (int r = 1; r <= 24; ++r)
+        EXPECT_EQ(Cell(0, r), std::to_string(r));
+    EXPECT_EQ(Cell(0, 25), "");
+    for (auto* radio : window->ExRadioGr->findChildren<QRadioButton*>())
+        EXPECT_FALSE(radio->isChecked()) << radio->text().toStdString();
+    EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, StatusLamp::kOff));
+    // The lamps stand left to right in channel order.
+    for (std::size_t i = 1; i < window->Lamps().size(); ++i)
+        EXPECT_GT(window->Lamps()[i]->x(), window->Lamps()[i - 1]->x());
+}
+
+TEST_F(WindowFixture, EachMouseButtonEditsItsShareOfTheGrid)
+{
+    Click(3, 5);
+    EXPECT_EQ(Cell(3, 5), "X");
+    Click(3, 5);
+    EXPECT_EQ(Cell(3, 5), "");
+
+    Click(1, 7);
+    Click(2, 7);
+    Click(5, 7, Qt::RightButton);
+    EXPECT_EQ(window->StepToByte(7), 0b11111100);
+
+    Click(4, 2, Qt::MiddleButton);
+    for (int r = 1; r <= 24; ++r)
+        EXPECT_EQ(window->StepToByte(r) & 0b1000, r == 7 ? 0 : 0b1000) << r;
+    EXPECT_EQ(window->StepToByte(7), 0b11110100);
+
+    // A double click is a click and then a double-click event: two presses, two toggles,
+    // and the second leaves the selection where the first put it.
+    Click(6, 9);
+    EXPECT_EQ(Cell(6, 9), "X");
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, CellCentre(6, 9));
+    EXPECT_EQ(Cell(6, 9), "");
+    Click(6, 10);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, CellCentre(7, 11));
+    EXPECT_EQ(grid().Selection(), (CellRect{6, 10, 6, 10}));
+    EXPECT_EQ(Cell(7, 11), "X");
+
+    // Header presses change nothing.
+    std::vector<std::uint8_t> before;
+    for (int r = 1; r <= 24; ++r)
+        before.push_back(window->StepToByte(r));
+    for (auto button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        Click(0, 3, button);
+        Click(3, 0, button);
+    }
+    for (int r = 1; r <= 24; ++r)
+        EXPECT_EQ(window->StepToByte(r), before[static_cast<std::size_t>(r - 1)]);
+}
+
+TEST_F(WindowFixture, InvertAndFillWorkOnTheDraggedSelection)
+{
+    Click(3, 4);
+    // The press that starts the drag toggles its own cell, as every left press does.
+    Drag(2, 3, 4, 6);
+    EXPECT_EQ(grid().Selection(), (CellRect{2, 3, 4, 6}));
+    Press(window->FillBut);
+    int marked = 0;
+    for (int r = 1; r <= 24; ++r) {
+        for (int c = 1; c <= 8; ++c) {
+            const bool inside = c >= 2 && c <= 4 && r >= 3 && r <= 6;
+            const bool markedBefore = (c == 3 && r == 4) || (c == 2 && r == 3);
+            EXPECT_EQ(Cell(c, r), inside && !markedBefore ? "X" : "") << c << "," << r;
+            marked += Cell(c, r) == "X";
+        }
+    }
+    EXPECT_EQ(marked, 10);
+
+    Click(7, 20, Qt::LeftButton);  // moves the selection and toggles the cell on
+    Click(8, 21, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(grid().Selection(), (CellRect{7, 20, 8, 21}));
+    Press(window->FillBut2);
+    for (int r : {20, 21})
+        EXPECT_EQ(window->StepToByte(r), 0b11000000);
+}
+
+TEST_F(WindowFixture, StepsAreAddedAndRemovedDownToOneWithABeep)
+{
+    window->ByteToStep(0x02, 24);
+    Press(window->RemBut);
+    EXPECT_EQ(window->Steps().RowCount(), 24);
+    Press(window->AddBut);
+    EXPECT_EQ(window->Steps().RowCount(), 25);
+    EXPECT_EQ(Cell(2, 24), "X");
+    EXPECT_EQ(Cell(0, 24), "24");
+
+    QTest::mouseMove(viewport(), CellCentre(2, 2));
+    EXPECT_EQ(grid().toolTip(), QStringLiteral("Col: 2,  Row: 2\n24 time lines"));
+    Press(window->AddBut);
+    QTest::mouseMove(viewport(), CellCentre(1, 1));
+    EXPECT_EQ(grid().toolTip(), QStringLiteral("Col: 1,  Row: 1\n25 time lines"));
+    QTest::mouseMove(viewport(), CellCentre(0, 1));
+    EXPECT_EQ(grid().toolTip(), QStringLiteral("Col: 0,  Row: 1\n25 time lines"));
+
+    for (int i = 0; i < 24; ++i)
+        Press(window->RemBut);
+    EXPECT_EQ(window->Steps().RowCount(), 2);
+    EXPECT_EQ(beeps, 0);
+    Press(window->RemBut);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(window->Steps().RowCount(), 2);
+}
+
+TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ExampleButton(*window, QStringLiteral("Dot"))->click();
+    EXPECT_EQ(window->Steps().RowCount(), 9);
+    saveName = folder.filePath(QStringLiteral("song.txt"));
+    Press(window->SaveBut);
+    EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("song.r"))), QByteArray::fromHex("0102040810204080"));
+    EXPECT_FALSE(QFile::exists(saveName));
+    EXPECT_TRUE(warnings.empty());
+
+    // Loading it back after another example restores the steps.
+    ExampleButton(*window, QStringLiteral("All"))->click();
+    EXPECT_EQ(window->Steps().RowCount(), 256);
+    openName = folder.filePath(QStringLiteral("song.r"));
+    Press(window->LoadBut);
+    EXPECT_EQ(window->Steps().RowCount(), 9);
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_EQ(window->StepToByte(r), 1 << (r - 1));
+
+    // A failed save says which file and why; an empty file is refused with a beep.
+    saveName = folder.filePath(QStringLiteral("song.r/inside"));
+    Press(window->SaveBut);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("inside.r"))) << warnings[0].toStdString();
+    QFile empty(folder.filePath(QStringLiteral("empty.r")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    openName = empty.fileName();
+    Press(window->LoadBut);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(window->Steps().RowCount(), 9);
+}
+
+TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
+{
+    window->ByteToStep(0x81, 1);
+    window->ByteToStep(0x02, 2);
+    window->ByteToStep(0xFF, 3);
+    window->LPTBox->setCurrentIndex(1);
+    Press(window->ONOFFBut);
+    EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("OFF"));
+    for (QWidget* off : std::initializer_list<QWidget*>{window->LPTBox, window->AddBut, window->RemBut, window->LoadBut, window->ExRadioGr})
+        EXPECT_FALSE(off->isEnabled());
+    for (QWidget* on : std::initializer_list<QWidget*>{window->SaveBut, window->FillBut, window->FillBut2, window->Grid, window->SpeedTrackBar})
+        EXPECT_TRUE(on->isEnabled());
+    EXPECT_TRUE(port->writes.empty());
+
+    clock->Tick();
+    ASSERT_EQ(port->writes.size(), 1u);
+    EXPECT_EQ(port->writes[0].port, "LPT2");
+    EXPECT_EQ(port->writes[0].value, 0x81);
+    const QColor on = StatusLamp::kOn;
+    const QColor off = StatusLamp::kOff;
+    EXPECT_EQ(LampColours(*window), (std::vector<QColor>{on, off, off, off, off, off, off, on}));
+    EXPECT_EQ(RowsStruckThrough(grid(), 1, 20), std::vector<int>{1});
+
+    // A mark made while playing goes out when its step comes round.
+    Click(5, 2);
+    clock->Tick();
+    EXPECT_EQ(port->writes.back().value, 0x12);
+    EXPECT_EQ(RowsStruckThrough(grid(), 1, 20), std::vector<int>{2});
+    clock->Tick();
+    EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
+
+    Press(window->ONOFFBut);
+    EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
+    EXPECT_EQ(window->CurrentStep(), 1);
+    EXPECT_TRUE(RowsStruckThrough(grid(), 1, 20).empty());
+    EXPECT_TRUE(window->LPTBox->isEnabled());
+    EXPECT_TRUE(window->ExRadioGr->isEnabled());
+    clock->Tick();
+    EXPECT_EQ(port->writes.size(), 3u);
+    // Stopping leaves the lamps showing the last step played.
+    EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
+}
+
+TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
+{
+    Press(window->ONOFFBut);
+    for (int tick = 1; tick <= 23; ++tick)
+        clock->Tick();
+    EXPECT_GT(grid().topRow(), 1);
+    clock->Tick();
+    EXPECT_EQ(grid().topRow(), 1);
+    EXPECT_EQ(window->CurrentStep(), 1);
+    EXPECT_EQ(port->writes.size(), 24u);
+}
+
+TEST_F(WindowFixture, SliderSetsTheInterval)
+{
+    window->SpeedTrackBar->setFocus();
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_End);
+    EXPECT_EQ(window->TimeLabel->text(), QStringLiteral("1000"));
+    EXPECT_EQ(window->Timer->Interval(), 1000);
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_Home);
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_Left);
+    EXPECT_EQ(window->TimeLabel->text(), QStringLiteral("1"));
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_PageUp);
+    EXPECT_EQ(window->Timer->Interval(), 3);
+}
+
+TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
+{
+    Press(window->ONOFFBut);
+    grid().setFocus();
+    QTest::keyClick(window->Grid, Qt::Key_Escape);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], QStringLiteral("Quit now?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Timer->IsRunning());
+
+    answer = MessageBoxes::Answer::Yes;
+    QTest::keyClick(window->LPTBox, Qt::Key_Escape);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, EscapeClosesAtOnceWhenStoppedButNotFromTheExamples)
+{
+    auto* dot = ExampleButton(*window, QStringLiteral("Dot"));
+    dot->setFocus();
+    QTest::keyClick(dot, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_Escape);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, AboutNamesTheAuthors)
+{
+    Press(window->AbbBut);
+    ASSERT_EQ(informed.size(), 1u);
+    EXPECT_EQ(informed[0], QStringLiteral("Ravelon authors\nravelon@example.org\nKorbisa\nBye!"));
+    Press(window->ExitBut);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, ATallerWindowShowsMoreGridAndKeepsTheBottomControlsAtTheBottom)
+{
+    const int exitTop = window->ExitBut->y();
+    const int gridHeight = window->Grid->height();
+    window->resize(337, 413);
+    EXPECT_EQ(window->ExitBut->y(), exitTop + 100);
+    EXPECT_EQ(window->Grid->height(), gridHeight + 100);
+    EXPECT_EQ(window->CtrlGroup->y(), 8);
+    window->resize(500, 200);
+    EXPECT_EQ(window->size(), QSize(337, 313));
+}

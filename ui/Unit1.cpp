@@ -1,0 +1,517 @@
+#include "ui/Unit1.h"
+
+#include "core/Editing.h"
+#include "core/Examples.h"
+#include "patterns/PatternFile.h"
+#include "patterns/PatternFileName.h"
+#include "ui/Credits.h"
+#include "ui/Glyphs.h"
+#include "ui/ImmediateToolTipStyle.h"
+#include "ui/StatusLamp.h"
+#include "ui/StringGrid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+#include <QToolTip>
+
+TLightF* LightF = nullptr;
+
+namespace {
+
+// What the pattern file code takes as a file name: the name in the system's own encoding.
+std::string FileSystemName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString& text, const QString& hint, const QPixmap& glyph)
+{
+    auto* button = new QToolButton(parent);
+    button->setGeometry(bounds);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(hint);
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(QSize(Glyphs::kSize, Glyphs::kSize));
+    if (!text.isEmpty()) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+    }
+    return button;
+}
+
+// Keeps a control's anchoring to the bottom edge while the window grows taller.
+enum class Anchor { TopOnly, Bottom, TopAndBottom };
+
+void Anchored(QWidget* control, Anchor anchor)
+{
+    control->setProperty("ravelonAnchor", static_cast<int>(anchor));
+    control->setProperty("ravelonBaseGeometry", control->geometry());
+}
+
+void ShowPressedKeyAsClose(QWidget* control, QObject* filter)
+{
+    control->installEventFilter(filter);
+}
+
+// Runs a long load with the busy cursor, and always puts the cursor back.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , port_(std::move(port))
+{
+    Timer = std::make_unique<Player>(steps_, static_cast<PlayerHost&>(*this), std::move(clock));
+    ImageList = Glyphs::ImageList();
+    const QString filters = QString::fromStdString(PatternDialogFilters());
+    OpenDialog = FileDialog::StandardOpen(filters);
+    SaveDialog = FileDialog::StandardSave(filters);
+    Boxes = MessageBoxes::Standard();
+
+    setWindowTitle(QString::fromUtf8(kCaptionPrefix) + QString::fromUtf8(kAuthorName) + "  (" + QString::fromUtf8(kAuthorContact) + ")");
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
+    setMaximumWidth(kClientWidth);
+
+    BuildControls();
+    FormCreate();
+}
+
+TLightF::~TLightF()
+{
+    Timer->Stop();
+    if (LightF == this)
+        LightF = nullptr;
+}
+
+void TLightF::BuildControls()
+{
+    BuildActions();
+    BuildStatus();
+    BuildControlGroup();
+    BuildExamples();
+
+    AbbBut = MakeSpeedButton(this, {8, 272, 65, 32}, tr("&About"), tr("About"), Glyphs::Info());
+    ExitBut = MakeSpeedButton(this, {80, 272, 65, 32}, tr("&Exit"), tr("Quit"), Glyphs::Cross());
+    Anchored(AbbBut, Anchor::Bottom);
+    Anchored(ExitBut, Anchor::Bottom);
+    connect(AbbBut, &QToolButton::clicked, this, &TLightF::AbbButClick);
+    connect(ExitBut, &QToolButton::clicked, this, &TLightF::ExitButClick);
+
+    // Keyboard order: the grid, then the interval, the port and the examples.
+    QWidget::setTabOrder(Grid, SpeedTrackBar);
+    QWidget::setTabOrder(SpeedTrackBar, LPTBox);
+    for (auto* radio : examples_->buttons())
+        QWidget::setTabOrder(LPTBox, radio);
+    Grid->setFocus();
+}
+
+void TLightF::BuildControlGroup()
+{
+    CtrlGroup = new QGroupBox(tr("Control"), this);
+    CtrlGroup->setGeometry(8, 8, 137, 145);
+    Anchored(CtrlGroup, Anchor::TopOnly);
+
+    Bevel1 = new QFrame(CtrlGroup);
+    Bevel1->setGeometry(15, 23, 107, 24);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    ONOFFBut = MakeSpeedButton(CtrlGroup, {16, 24, 105, 22}, tr("ON"), tr("Start / Stop"), ImageList[3]);
+    ONOFFBut->setCheckable(true);
+    connect(ONOFFBut, &QToolButton::clicked, this, &TLightF::ONOFFButClick);
+
+    LPTBox = new QComboBox(CtrlGroup);
+    LPTBox->setGeometry(16, 56, 105, 21);
+    LPTBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")});
+    LPTBox->setEditable(false);
+    LPTBox->setToolTip(tr("Select parallel port"));
+    LPTBox->setCursor(Qt::PointingHandCursor);
+    ShowPressedKeyAsClose(LPTBox, this);
+
+    TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
+    TimeLabel->setGeometry(16, 88, 105, 13);
+    TimeLabel->setAlignment(Qt::AlignCenter);
+    QFont bold = TimeLabel->font();
+    bold.setBold(true);
+    TimeLabel->setFont(bold);
+
+    SpeedTrackBar = new QSlider(Qt::Horizontal, CtrlGroup);
+    SpeedTrackBar->setGeometry(8, 104, 118, 25);
+    SpeedTrackBar->setRange(Player::kMinInterval, Player::kMaxInterval);
+    SpeedTrackBar->setValue(100);
+    SpeedTrackBar->setSingleStep(1);
+    SpeedTrackBar->setPageStep(2);
+    SpeedTrackBar->setTickPosition(QSlider::NoTicks);
+    SpeedTrackBar->setToolTip(tr("Interval in miliseconds"));
+    SpeedTrackBar->setCursor(Qt::PointingHandCursor);
+    ShowPressedKeyAsClose(SpeedTrackBar, this);
+    connect(SpeedTrackBar, &QSlider::valueChanged, this, &TLightF::SpeedTrackBarChange);
+}
+
+void TLightF::BuildExamples()
+{
+    // The caption's first letter is the Cyrillic capital IE, as the window always had it.
+    ExRadioGr = new QGroupBox(QString::fromUtf8("\u0415xamples"), this);
+    ExRadioGr->setGeometry(8, 160, 137, 49);
+    Anchored(ExRadioGr, Anchor::TopAndBottom);
+    examples_ = new QButtonGroup(ExRadioGr);
+    examples_->setExclusive(true);
+    for (std::size_t i = 0; i < kExamples.size(); ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf8(ExampleName(kExamples[i]).data(), static_cast<int>(ExampleName(kExamples[i]).size())), ExRadioGr);
+        const int column = static_cast<int>(i % 2);
+        const int line = static_cast<int>(i / 2);
+        radio->setGeometry(8 + column * 62, 15 + line * 15, 62, 15);
+        examples_->addButton(radio, static_cast<int>(i));
+    }
+    // Only a change of the chosen item applies an example; choosing it again does nothing.
+    connect(examples_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            ExRadioGrClick(id);
+    });
+}
+
+void TLightF::BuildStatus()
+{
+    StatusBox = new QGroupBox(tr("Status"), this);
+    StatusBox->setGeometry(8, 216, 137, 49);
+    Anchored(StatusBox, Anchor::Bottom);
+    // Created in the order the window has always declared them; placed in channel order.
+    StatusLamp** const declared[] = {&D0, &D1, &D3, &D2, &D5, &D4, &D7, &D6};
+    for (StatusLamp** lamp : declared)
+        *lamp = new StatusLamp(StatusBox);
+    lamps_ = {D0, D1, D2, D3, D4, D5, D6, D7};
+    for (int i = 0; i < 8; ++i) {
+        lamps_[static_cast<std::size_t>(i)]->setGeometry(8 + 16 * i, 20, 12, 17);
+        lamps_[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("D%1").arg(i));
+    }
+}
+
+void TLightF::BuildActions()
+{
+    ActionBox = new QGroupBox(tr("Current"), this);
+    ActionBox->setGeometry(152, 8, 177, 297);
+    Anchored(ActionBox, Anchor::TopAndBottom);
+
+    Grid = new StringGrid(steps_, ActionBox);
+    Grid->setGeometry(8, 16, 121, 273);
+    Anchored(Grid, Anchor::TopAndBottom);
+    Grid->setDrawCellHook([this](QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors) {
+        GridDrawCell(painter, column, row, rect, colors);
+    });
+    connect(Grid, &StringGrid::cellMouseDown, this, &TLightF::GridMouseDown);
+    connect(Grid, &StringGrid::mouseMovedOverCell, this, &TLightF::GridMouseMove);
+    ShowPressedKeyAsClose(Grid, this);
+
+    LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, {}, tr("Open"), Glyphs::OpenFolder());
+    SaveBut = MakeSpeedButton(ActionBox, {144, 48, 25, 25}, {}, tr("Save"), Glyphs::FloppyDisk());
+    FillBut = MakeSpeedButton(ActionBox, {144, 80, 25, 25}, {}, tr("Invert"), Glyphs::Invert());
+    FillBut2 = MakeSpeedButton(ActionBox, {144, 112, 25, 25}, {}, tr("Fill"), Glyphs::Fill());
+    AddBut = MakeSpeedButton(ActionBox, {144, 160, 25, 25}, {}, tr("Increment"), Glyphs::Plus());
+    RemBut = MakeSpeedButton(ActionBox, {144, 192, 25, 25}, {}, tr("Decrement"), Glyphs::Minus());
+    connect(LoadBut, &QToolButton::clicked, this, &TLightF::LoadButClick);
+    connect(SaveBut, &QToolButton::clicked, this, &TLightF::SaveButClick);
+    connect(FillBut, &QToolButton::clicked, this, &TLightF::FillButClick);
+    connect(FillBut2, &QToolButton::clicked, this, &TLightF::FillBut2Click);
+    connect(AddBut, &QToolButton::clicked, this, &TLightF::AddButClick);
+    connect(RemBut, &QToolButton::clicked, this, &TLightF::RemButClick);
+}
+
+void TLightF::FormCreate()
+{
+    ImmediateToolTipStyle::Install();
+    LPTBox->setCurrentIndex(0);
+    for (int c = 1; c < steps_.ColCount(); ++c)
+        steps_.SetCells(c, 0, std::to_string(c));
+    RenumberSteps();
+    Grid->tableChanged();
+}
+
+void TLightF::ONOFFButClick(bool down)
+{
+    struckStep_ = 0;
+    if (down) {
+        Grid->scrollToTop();
+        ONOFFBut->setText(tr("OFF"));
+        ONOFFBut->setIcon(QIcon(ImageList[2]));
+        Timer->Start();
+        SetPlayingControlsEnabled(false);
+    } else {
+        ONOFFBut->setText(tr("ON"));
+        ONOFFBut->setIcon(QIcon(ImageList[3]));
+        Timer->Stop();
+        Grid->repaintNow();
+        SetPlayingControlsEnabled(true);
+    }
+}
+
+void TLightF::SetPlayingControlsEnabled(bool enabled)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{LPTBox, AddBut, RemBut, LoadBut, ExRadioGr})
+        control->setEnabled(enabled);
+}
+
+void TLightF::SpeedTrackBarChange(int position)
+{
+    TimeLabel->setText(QString::number(position));
+    Timer->SetInterval(position);
+}
+
+void TLightF::LoadButClick()
+{
+    const QString name = OpenDialog.Execute(this);
+    if (name.isEmpty())
+        return;
+    LoadResult result;
+    {
+        const BusyCursor busy;
+        result = LoadPatternFile(steps_, FileSystemName(name));
+        Grid->tableChanged();
+    }
+    switch (result.status) {
+    case LoadStatus::Loaded:
+    case LoadStatus::NotOpened:
+        break;
+    case LoadStatus::Empty:
+        Boxes.beep();
+        break;
+    case LoadStatus::TooLarge:
+        Boxes.warn(this, tr("%1\nholds more steps than Ravelon can play (at most %2).").arg(name).arg(StepTable::kMaxSteps));
+        break;
+    case LoadStatus::ReadFailed:
+        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, QString::fromLocal8Bit(result.reason.c_str())));
+        break;
+    }
+}
+
+void TLightF::SaveButClick()
+{
+    const QString chosen = SaveDialog.Execute(this);
+    if (chosen.isEmpty())
+        return;
+    const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
+    const SaveResult result = SavePatternFile(steps_, FileSystemName(name));
+    if (!result.saved)
+        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, QString::fromLocal8Bit(result.reason.c_str())));
+}
+
+void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
+{
+    EditButton edit = EditButton::Left;
+    switch (button) {
+    case Qt::LeftButton:
+        edit = EditButton::Left;
+        break;
+    case Qt::RightButton:
+        edit = EditButton::Right;
+        break;
+    case Qt::MiddleButton:
+        edit = EditButton::Middle;
+        break;
+    default:
+        return;
+    }
+    if (MouseEdit(steps_, edit, column, row))
+        Grid->viewport()->update();
+}
+
+void TLightF::FillButClick()
+{
+    InvertCells(steps_, Grid->Selection());
+    Grid->viewport()->update();
+}
+
+void TLightF::FillBut2Click()
+{
+    FillCells(steps_, Grid->Selection());
+    Grid->viewport()->update();
+}
+
+void TLightF::TimerTimer()
+{
+    Timer->Tick();
+}
+
+void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)
+{
+    painter.fillRect(rect, colors.background);
+    // The step being played is struck through with a two-pixel red bar across its channel cells.
+    if (row == struckStep_ && row > 0 && column > 0 && Timer->IsRunning())
+        painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
+    Grid->cellPainter().drawText(painter, rect, QString::fromStdString(steps_.Cells(column, row)), colors.text);
+}
+
+void TLightF::ExitButClick()
+{
+    close();
+}
+
+void TLightF::AbbButClick()
+{
+    Boxes.inform(this, QStringList{QString::fromUtf8(kAuthorName), QString::fromUtf8(kAuthorContact),
+                                   QString::fromUtf8(kApplicationTitle), QStringLiteral("Bye!")}
+                           .join('\n'));
+}
+
+void TLightF::AddButClick()
+{
+    AddStep(steps_);
+    Grid->tableChanged();
+}
+
+void TLightF::RemButClick()
+{
+    if (RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
+        Boxes.beep();
+    Grid->tableChanged();
+}
+
+void TLightF::FormCloseQuery(bool& canClose)
+{
+    canClose = !Timer->IsRunning() || Boxes.confirm(this, tr("Quit now?")) == MessageBoxes::Answer::Yes;
+}
+
+void TLightF::GridMouseMove(int column, int row)
+{
+    const QString hint = QStringLiteral("Col: %1,  Row: %2\n%3 time lines").arg(column).arg(row).arg(steps_.RowCount() - 1);
+    if (Grid->toolTip() == hint)
+        return;
+    Grid->setToolTip(hint);
+    // A tip already showing follows the pointer from cell to cell.
+    if (QToolTip::isVisible())
+        QToolTip::showText(QCursor::pos(), hint, Grid);
+}
+
+void TLightF::ExRadioGrClick(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= kExamples.size())
+        return;
+    ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
+    Grid->tableChanged();
+}
+
+void TLightF::SpeedTrackBarKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        close();
+}
+
+void TLightF::ToggleCell(int column, int row)
+{
+    ::ToggleCell(steps_, column, row);
+}
+
+void TLightF::RefreshStatus()
+{
+    const std::uint8_t marks = steps_.MarkBits(CurrentStep());
+    for (std::size_t c = 0; c < lamps_.size(); ++c)
+        lamps_[c]->setOn((marks >> c) & 1u);
+}
+
+void TLightF::PortWrite(std::uint8_t value)
+{
+    port_->Write(LPTBox->currentText().toStdString(), value);
+}
+
+void TLightF::RepaintGrid()
+{
+    // The bar stays on the step just played until the next tick, whatever else repaints the grid meanwhile.
+    struckStep_ = CurrentStep();
+    Grid->repaintNow();
+}
+
+void TLightF::ScrollGridToTop()
+{
+    Grid->scrollToTop();
+}
+
+void TLightF::ScrollGridLineDown()
+{
+    Grid->scrollLineDown();
+}
+
+void TLightF::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TLightF::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int growth = height() - kClientHeight;
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant anchor = control->property("ravelonAnchor");
+        if (!anchor.isValid())
+            continue;
+        const QRect base = control->property("ravelonBaseGeometry").toRect();
+        switch (static_cast<Anchor>(anchor.toInt())) {
+        case Anchor::TopOnly:
+            break;
+        case Anchor::Bottom:
+            control->setGeometry(base.translated(0, growth));
+            break;
+        case Anchor::TopAndBottom:
+            control->setGeometry(base.adjusted(0, 0, 0, growth));
+            break;
+        }
+    }
+}
+
+void TLightF::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+bool TLightF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == Grid || watched == SpeedTrackBar || watched == LPTBox)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            SpeedTrackBarKeyDown(key->key());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The main window: playback controls, examples, status lamps, About and Exit,
+// and the step grid with its command buttons. Each handler reads its controls,
+// calls one operation of the sequence, pattern-file or playback code, and
+// updates the view.
+
+#include "core/StepTable.h"
+#include "playback/Player.h"
+#include "playback/PortWriter.h"
+#include "playback/StepClock.h"
+#include "ui/Dialogs.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPainter;
+class QSlider;
+class QToolButton;
+class StatusLamp;
+class StringGrid;
+struct CellColors;
+
+class TLightF : public QWidget, private PlayerHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kClientWidth = 337;
+    static constexpr int kClientHeight = 313;
+
+    explicit TLightF(std::unique_ptr<PortWriter> port = MakeSystemPortWriter(),
+                     std::unique_ptr<StepClock> clock = MakeSystemStepClock(), QWidget* parent = nullptr);
+    ~TLightF() override;
+
+    // The controls, as the window is known by them.
+    QGroupBox* ActionBox = nullptr;
+    QGroupBox* StatusBox = nullptr;
+    QToolButton* LoadBut = nullptr;
+    QToolButton* SaveBut = nullptr;
+    QToolButton* FillBut = nullptr;
+    QToolButton* FillBut2 = nullptr;
+    QGroupBox* CtrlGroup = nullptr;
+    QToolButton* ONOFFBut = nullptr;
+    StatusLamp* D0 = nullptr;
+    StatusLamp* D1 = nullptr;
+    StatusLamp* D3 = nullptr;
+    StatusLamp* D2 = nullptr;
+    StatusLamp* D5 = nullptr;
+    StatusLamp* D4 = nullptr;
+    StatusLamp* D7 = nullptr;
+    StatusLamp* D6 = nullptr;
+    QSlider* SpeedTrackBar = nullptr;
+    QGroupBox* ExRadioGr = nullptr;
+    QToolButton* ExitBut = nullptr;
+    QToolButton* AbbBut = nullptr;
+    std::unique_ptr<Player> Timer;
+    QComboBox* LPTBox = nullptr;
+    QLabel* TimeLabel = nullptr;
+    FileDialog OpenDialog;
+    FileDialog SaveDialog;
+    QList<QPixmap> ImageList;
+    StringGrid* Grid = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QToolButton* AddBut = nullptr;
+    QToolButton* RemBut = nullptr;
+
+    // Message boxes and the beep; tests answer them.
+    MessageBoxes Boxes;
+
+    // Handlers.
+    void ONOFFButClick(bool down);
+    void SpeedTrackBarChange(int position);
+    void FormCreate();
+    void LoadButClick();
+    void SaveButClick();
+    void GridMouseDown(Qt::MouseButton button, int column, int row);
+    void FillButClick();
+    void FillBut2Click();
+    void TimerTimer();
+    void GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors);
+    void ExitButClick();
+    void AbbButClick();
+    void AddButClick();
+    void RemButClick();
+    void FormCloseQuery(bool& canClose);
+    void GridMouseMove(int column, int row);
+    void ExRadioGrClick(int index);
+    void SpeedTrackBarKeyDown(int key);
+
+    // Operations the handlers share.
+    std::uint8_t StepToByte(int row) const { return steps_.StepToByte(row); }
+    void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
+    void RenumberSteps() { steps_.RenumberSteps(); }
+    void ToggleCell(int column, int row);
+    void RefreshStatus() override;
+    void PortWrite(std::uint8_t value) override;
+
+    // The row the next tick plays; 1 while stopped.
+    int CurrentStep() const { return Timer->CurrentStep(); }
+    const StepTable& Steps() const { return steps_; }
+    // Lamps in channel order, D0 first.
+    const std::array<StatusLamp*, 8>& Lamps() const { return lamps_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RepaintGrid() override;
+    void ScrollGridToTop() override;
+    void ScrollGridLineDown() override;
+
+    void BuildControls();
+    void BuildControlGroup();
+    void BuildExamples();
+    void BuildStatus();
+    void BuildActions();
+    void SetPlayingControlsEnabled(bool enabled);
+
+    StepTable steps_;
+    std::unique_ptr<PortWriter> port_;
+    QButtonGroup* examples_ = nullptr;
+    std::array<StatusLamp*, 8> lamps_{};
+    // The step that carries the red bar: the one the last tick played.
+    int struckStep_ = 0;
+    bool centred_ = false;
+};
+
+// The one main window of the program.
+extern TLightF* LightF;
