@@ -156,6 +156,62 @@ void StepTable::WriteStepBytes(int firstRow, std::span<const std::uint8_t> bytes
     std::memcpy(bits_.data() + first, bytes.data(), bytes.size());
 }
 
+void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, MarkChange change)
+{
+    firstRow = std::max(firstRow, 1);
+    if (channels == 0 || lastRow < firstRow)
+        return;
+    const bool clearing = change == MarkChange::Clear;
+    const auto first = static_cast<std::size_t>(firstRow);
+    const auto last = static_cast<std::size_t>(lastRow);
+    // Setting or toggling marks every empty cell of the range, so the range must be dense;
+    // clearing has nothing to do in rows that hold no bits.
+    if (!clearing && last >= bits_.size())
+        GrowBits(last + 1);
+    const auto bits = std::span(bits_).subspan(std::min(first, bits_.size()));
+    const auto range = bits.first(std::min(bits.size(), last + 1 - first));
+    const auto mask = channels;
+    switch (change) {
+    case MarkChange::Set:
+        for (auto& b : range)
+            b = static_cast<std::uint8_t>(b | mask);
+        break;
+    case MarkChange::Clear:
+        for (auto& b : range)
+            b = static_cast<std::uint8_t>(b & ~mask);
+        break;
+    case MarkChange::Toggle:
+        for (auto& b : range)
+            b = static_cast<std::uint8_t>(b ^ mask);
+        break;
+    }
+    if (channelTexts_ == 0)
+        return;
+    // A cell with a text of its own is neither marked nor empty in the bits: settle it by its text.
+    for (int c = 1; c <= kChannelCount; ++c) {
+        if ((mask & ChannelBit(c)) == 0)
+            continue;
+        auto it = side_.lower_bound({c, firstRow});
+        for (; it != side_.end() && it->first.first == c && it->first.second <= lastRow; ++it) {
+            const auto row = static_cast<std::size_t>(it->first.second);
+            if (row >= bits_.size())
+                continue;
+            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && it->second != kMark);
+            if (marked)
+                bits_[row] = static_cast<std::uint8_t>(bits_[row] | ChannelBit(c));
+            else
+                bits_[row] = static_cast<std::uint8_t>(bits_[row] & ~ChannelBit(c));
+        }
+        EraseSideRange(c, firstRow, lastRow);
+    }
+}
+
+void StepTable::ReserveRows(std::size_t rows)
+{
+    if (rows > bits_.capacity())
+        bits_.reserve(rows);
+}
+
 bool StepTable::MakeDense(int row)
 {
     const auto needed = static_cast<std::size_t>(row) + 1;

@@ -14,6 +14,8 @@
 // RenumberSteps are implied rather than stored, and any other text sits in a
 // small side map.
 
+#include "core/HugePageAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -56,6 +58,18 @@ public:
     void CopyStepBytes(int firstRow, std::span<std::uint8_t> out) const;
     void WriteStepBytes(int firstRow, std::span<const std::uint8_t> bytes);
 
+    // What a bulk change does to each channel cell it covers. Toggle is the
+    // per-cell toggle: a cell holding exactly "X" becomes "", any other text "X".
+    enum class MarkChange { Set, Clear, Toggle };
+    // Changes the channel cells picked by `channels` (a step byte used as a mask)
+    // in rows firstRow..lastRow, as the same change cell by cell would, but in
+    // one pass over the bits so a channel of a hundred million steps stays quick.
+    void ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, MarkChange change);
+
+    // Makes room for the channel bits of rows below `rows` in one allocation, so a
+    // load that knows its size does not pass through ever larger copies.
+    void ReserveRows(std::size_t rows);
+
     // Bytes held for the channel bits (for memory figures).
     std::size_t StorageBytes() const { return bits_.capacity(); }
 
@@ -74,7 +88,7 @@ private:
     int rowCount_;
     // Rows 1..numberedTo_ read their own number in column 0 unless the side map says otherwise.
     int numberedTo_ = 0;
-    std::vector<std::uint8_t> bits_;
+    std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>> bits_;
     std::map<Key, std::string> side_;
     // How many side entries lie in channel columns: zero keeps StepToByte a single load.
     std::size_t channelTexts_ = 0;

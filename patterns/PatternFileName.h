@@ -1,0 +1,31 @@
+#pragma once
+// What pattern files are called: the ".r" extension that Save gives every name,
+// and the filters the open and save dialogs offer.
+
+#include <string>
+#include <string_view>
+
+// Which characters end a folder in a path: "/" on POSIX systems; "\", "/" and
+// the drive's ":" on Windows.
+enum class PathStyle { Posix, Windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+inline constexpr std::string_view kPatternExtension = ".r";
+
+// The name with its extension (from the last "." of the file name itself, never
+// of a folder) replaced by ".r", or ".r" appended when it has none:
+// "song.txt" and "song" both become "song.r"; "my.dir/song" becomes "my.dir/song.r".
+std::string WithPatternExtension(std::string_view name, PathStyle style = kNativePathStyle);
+
+// Dialog filters in Qt's "Name (patterns)" form, the pattern files first and chosen
+// by default. Both cases of the extension match, so files named "*.R" on other
+// systems show up on a case-sensitive file system too.
+inline constexpr std::string_view kPatternFilesFilter = "Ravelon files (*.r *.R)";
+inline constexpr std::string_view kAllFilesFilter = "All files (*)";
+// Both filters joined as QFileDialog takes them.
+std::string PatternDialogFilters();

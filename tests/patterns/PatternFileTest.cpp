@@ -1,0 +1,283 @@
+#include "patterns/PatternFile.h"
+
+#include "core/Examples.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PatternFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ravelon-patterns-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    void WriteFile(const std::string& path, const Bytes& bytes) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    static Bytes ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path folder_;
+};
+
+Bytes StepBytes(const StepTable& table, int firstRow, int lastRow)
+{
+    Bytes bytes;
+    for (int r = firstRow; r <= lastRow; ++r)
+        bytes.push_back(table.StepToByte(r));
+    return bytes;
+}
+
+// Steps 1..n counting 1, 2, 3, ... (mod 256), so a shifted or truncated file shows.
+StepTable CountingSteps(int steps)
+{
+    StepTable table(steps + 1);
+    for (int r = 1; r <= steps; ++r)
+        table.ByteToStep(r, r);
+    return table;
+}
+
+// Limits the size of any file this process writes, as a full disk would, for one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+} // namespace
+
+TEST_F(PatternFileTest, EveryByteValueSurvivesSaveAndLoad)
+{
+    StepTable saved(257);
+    for (int v = 0; v < 256; ++v)
+        saved.ByteToStep(v, v + 1);
+    const std::string path = PathOf("all.r");
+    const SaveResult save = SavePatternFile(saved, path);
+    ASSERT_TRUE(save.saved) << save.reason;
+    EXPECT_EQ(save.fileName, path);
+    const Bytes file = ReadFile(path);
+    ASSERT_EQ(file.size(), 256u);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(file[static_cast<std::size_t>(v)], v);
+
+    StepTable loaded;
+    const LoadResult load = LoadPatternFile(loaded, path);
+    EXPECT_EQ(load.status, LoadStatus::Loaded);
+    EXPECT_EQ(load.steps, 256);
+    EXPECT_EQ(loaded.RowCount(), 257);
+    EXPECT_EQ(StepBytes(loaded, 1, 256), StepBytes(saved, 1, 256));
+
+    // Saved again under another name, the bytes are the same.
+    ASSERT_TRUE(SavePatternFile(loaded, PathOf("again.r")).saved);
+    EXPECT_EQ(ReadFile(PathOf("again.r")), file);
+}
+
+TEST_F(PatternFileTest, SavesOneByteForEachStep)
+{
+    const StepTable startUp;
+    ASSERT_TRUE(SavePatternFile(startUp, PathOf("start.r")).saved);
+    EXPECT_EQ(ReadFile(PathOf("start.r")), Bytes(24, 0));
+
+    StepTable dot;
+    ApplyExample(dot, Example::Dot);
+    ASSERT_TRUE(SavePatternFile(dot, PathOf("dot.r")).saved);
+    EXPECT_EQ(ReadFile(PathOf("dot.r")), (Bytes{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}));
+
+    // Texts other than a mark count by whether anything but blanks is left.
+    StepTable texts(3);
+    texts.SetCells(1, 1, " y");
+    texts.SetCells(2, 1, " \t");
+    texts.ByteToStep(0x80, 2);
+    ASSERT_TRUE(SavePatternFile(texts, PathOf("texts.r")).saved);
+    EXPECT_EQ(ReadFile(PathOf("texts.r")), (Bytes{0x01, 0x80}));
+}
+
+TEST_F(PatternFileTest, LoadingReplacesTheStepsAndLeavesRowsBeyondThem)
+{
+    StepTable table;
+    table.ByteToStep(0x55, 2);
+    table.SetCells(3, 1, "note");
+    table.ByteToStep(0x42, 4);
+    table.SetCells(0, 2, "old");
+    WriteFile(PathOf("three.r"), {0xFF, 0x00, 0x81});
+
+    const LoadResult load = LoadPatternFile(table, PathOf("three.r"));
+    EXPECT_EQ(load.status, LoadStatus::Loaded);
+    EXPECT_EQ(load.steps, 3);
+    EXPECT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(StepBytes(table, 1, 3), (Bytes{0xFF, 0x00, 0x81}));
+    EXPECT_EQ(table.Cells(3, 1), "X");
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(table.Cells(0, r), std::to_string(r));
+    // Row 4 lies beyond the loaded steps and shows its old marks when a step is added.
+    EXPECT_EQ(table.StepToByte(4), 0x42);
+}
+
+TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
+{
+    WriteFile(PathOf("empty.r"), {});
+    const std::string huge = PathOf("huge.r");
+    {
+        // Sparse: it costs no disk, only its length matters.
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(StepTable::kMaxSteps) + 1), 0) << std::strerror(errno);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkfifo(PathOf("pipe.r").c_str(), 0644), 0);
+
+    struct Case { std::string path; LoadStatus status; };
+    const Case cases[] = {
+        {PathOf("empty.r"), LoadStatus::Empty},
+        {huge, LoadStatus::TooLarge},
+        {PathOf("missing.r"), LoadStatus::NotOpened},
+        {folder_.string(), LoadStatus::NotOpened},
+        {PathOf("pipe.r"), LoadStatus::NotOpened},
+    };
+    for (const auto& [path, status] : cases) {
+        StepTable table;
+        table.ByteToStep(0x81, 24);
+        const LoadResult load = LoadPatternFile(table, path);
+        EXPECT_EQ(load.status, status) << path;
+        EXPECT_EQ(table.RowCount(), 25) << path;
+        EXPECT_EQ(table.StepToByte(24), 0x81) << path;
+        EXPECT_LT(table.StorageBytes(), 1u << 20) << path;
+    }
+}
+
+TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const Bytes sent = StepBytes(CountingSteps(3000), 1, 3000);
+    ASSERT_EQ(::write(ends[1], sent.data(), sent.size()), 3000);
+    // With no more data and no waiting, the next read fails.
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+
+    StepTable table(10'000);
+    table.ByteToStep(0x42, 3001);
+    table.ByteToStep(0x24, 9000);
+    const LoadResult load = ReadPatternSteps(table, ends[0]);
+    ::close(ends[0]);
+    ::close(ends[1]);
+
+    EXPECT_EQ(load.status, LoadStatus::ReadFailed);
+    EXPECT_EQ(load.reason, std::strerror(EAGAIN));
+    EXPECT_EQ(load.steps, 3000);
+    EXPECT_EQ(table.RowCount(), 3001);
+    EXPECT_EQ(StepBytes(table, 1, 3000), sent);
+    EXPECT_EQ(table.Cells(0, 3000), "3000");
+    EXPECT_EQ(table.StepToByte(3001), 0x42);
+    EXPECT_EQ(table.StepToByte(9000), 0x24);
+}
+
+TEST_F(PatternFileTest, SaveReplacesAnOldFileKeepingItsPermissions)
+{
+    const std::string path = PathOf("song.r");
+    WriteFile(path, Bytes(100, 0xEE));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const StepTable table = CountingSteps(10);
+
+    ASSERT_TRUE(SavePatternFile(table, path).saved);
+    EXPECT_EQ(ReadFile(path), StepBytes(table, 1, 10));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.r"});
+}
+
+TEST_F(PatternFileTest, SaveThroughALinkReplacesItsTarget)
+{
+    const std::string target = PathOf("real.r");
+    const std::string link = PathOf("link.r");
+    WriteFile(target, {0xEE});
+    std::filesystem::create_symlink(target, link);
+
+    ASSERT_TRUE(SavePatternFile(CountingSteps(3), link).saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), (Bytes{1, 2, 3}));
+}
+
+TEST_F(PatternFileTest, FailedSaveLeavesTheOldFileAndNamesTheReason)
+{
+    const std::string path = PathOf("song.r");
+    const Bytes old = {0xDE, 0xAD, 0xBE, 0xEF};
+    WriteFile(path, old);
+
+    // A folder that is a plain file: nothing can be created in it, not even by root.
+    const SaveResult noFolder = SavePatternFile(CountingSteps(5), path + "/inside.r");
+    EXPECT_FALSE(noFolder.saved);
+    EXPECT_EQ(noFolder.fileName, path + "/inside.r");
+    EXPECT_EQ(noFolder.reason, std::strerror(ENOTDIR));
+
+    // The disk fills up half way through a sequence larger than the write chunks.
+    SaveResult full;
+    {
+        const FileSizeLimit limit(3u << 20);
+        full = SavePatternFile(CountingSteps(5'000'000), path);
+    }
+    EXPECT_FALSE(full.saved);
+    EXPECT_EQ(full.fileName, path);
+    EXPECT_EQ(full.reason, std::strerror(EFBIG));
+
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.r"});
+}
