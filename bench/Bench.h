@@ -30,4 +30,7 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Child mode of the start-up benchmark: shows one window ("bare" or "window") and returns.
+int ShowOnce(const std::string& which);
+
 } // namespace bench
