@@ -31,10 +31,15 @@ TLightF* LightF = nullptr;
 
 namespace {
 
-// What the pattern file code takes as a file name: the name in the system's own encoding.
+// What the pattern file code takes as a file name: on Windows UTF-8, which it widens for the
+// system; elsewhere the bytes the file system knows the name by.
 std::string FileSystemName(const QString& name)
 {
+#ifdef _WIN32
+    return name.toStdString();
+#else
     return QFile::encodeName(name).toStdString();
+#endif
 }
 
 QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString& text, const QString& hint, const QPixmap& glyph)

@@ -1,0 +1,110 @@
+// How much a repaint and a hit-test of the step grid cost with the start-up
+// sequence and with a hundred million steps scrolled to the middle. Both should
+// cost the same: only the rows in view are touched.
+#include "bench/Bench.h"
+
+#include "core/StepTable.h"
+#include "ui/StringGrid.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int kGridWidth = 121;
+constexpr int kGridHeight = 273;
+constexpr int kPaintRuns = 2000;
+constexpr int kHitTestRuns = 2'000'000;
+// Each figure is the fastest of several averages, which keeps out the moments
+// when another process had the CPU.
+constexpr int kRounds = 5;
+
+// Marks a pattern into the rows around `firstRow`, enough to fill the view.
+void MarkRowsFrom(StepTable& table, int firstRow)
+{
+    for (int row = firstRow; row < firstRow + 30 && row < table.RowCount(); ++row)
+        table.ByteToStep(row * 37, row);
+}
+
+template <typename Work>
+double FastestAverageSeconds(int runs, Work work)
+{
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int run = 0; run < runs; ++run)
+            work(run);
+        best = std::min(best, bench::SecondsSince(start) / runs);
+    }
+    return best;
+}
+
+struct GridFigures {
+    double paintMicroseconds;
+    double hookedPaintMicroseconds;
+    double hitTestNanoseconds;
+};
+
+// What the window's hook does: fill, a red bar through one step, the text.
+StringGrid::DrawCellHook WindowLikeHook(const StepTable& table, const StringGrid& grid, int barRow)
+{
+    return [&table, &grid, barRow](QPainter& painter, int column, int row, const QRect& cell, const CellColors& colors) {
+        painter.fillRect(cell, colors.background);
+        if (row == barRow && column > 0) {
+            painter.setPen(Qt::red);
+            painter.drawLine(cell.left(), cell.top() + 4, cell.right(), cell.top() + 4);
+            painter.drawLine(cell.left(), cell.top() + 5, cell.right(), cell.top() + 5);
+        }
+        grid.cellPainter().drawText(painter, cell, QString::fromStdString(table.Cells(column, row)), colors.text);
+    };
+}
+
+GridFigures Measure(int rowCount, int topRow)
+{
+    StepTable table(rowCount);
+    table.RenumberSteps();
+    StringGrid grid(table);
+    grid.resize(kGridWidth, kGridHeight);
+    grid.show();
+    QApplication::processEvents();
+    grid.verticalScrollBar()->setValue(topRow);
+    MarkRowsFrom(table, grid.topRow());
+    grid.tableChanged();
+
+    GridFigures figures{};
+    figures.paintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.repaintNow(); }) * 1e6;
+    grid.setDrawCellHook(WindowLikeHook(table, grid, grid.topRow() + 3));
+    figures.hookedPaintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.repaintNow(); }) * 1e6;
+
+    // Sweep the points of the whole viewport so every branch of the hit-test is taken.
+    const int width = grid.viewport()->width();
+    const int height = grid.viewport()->height();
+    long long checksum = 0;
+    figures.hitTestNanoseconds = FastestAverageSeconds(kHitTestRuns, [&](int run) {
+                                     const auto [column, row] = grid.MouseToCell(QPoint(run % width, (run / width) % height));
+                                     checksum += column + row;
+                                 }) *
+                                 1e9;
+    if (checksum == 0)
+        std::printf("(no cell was hit)\n");
+    return figures;
+}
+
+const bench::Register kGridPaint("grid-paint", [] {
+    // The start-up view, and the middle of a sequence loaded from a large pattern file.
+    const GridFigures small = Measure(25, 1);
+    const GridFigures huge = Measure(100'000'001, 50'000'000);
+    std::printf("grid paint, 24 steps: %.0f us; 100M steps: %.0f us (ratio %.2f)\n", small.paintMicroseconds,
+                huge.paintMicroseconds, huge.paintMicroseconds / small.paintMicroseconds);
+    std::printf("grid paint with a window-like draw-cell hook, 24 steps: %.0f us; 100M steps: %.0f us (ratio %.2f)\n",
+                small.hookedPaintMicroseconds, huge.hookedPaintMicroseconds, huge.hookedPaintMicroseconds / small.hookedPaintMicroseconds);
+    std::printf("grid MouseToCell, 24 steps: %.1f ns; 100M steps: %.1f ns (ratio %.2f)\n", small.hitTestNanoseconds,
+                huge.hitTestNanoseconds, huge.hitTestNanoseconds / small.hitTestNanoseconds);
+});
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "ui/StringGrid.h"
+
+#include "core/StepTable.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+QFont GridFont()
+{
+    QFont font("Arial");
+    font.setPixelSize(8);
+    return font;
+}
+
+// Division that rounds towards minus infinity, so points left of or above the
+// viewport land in column or line -1 rather than 0.
+int FloorDiv(int value, int divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+} // namespace
+
+StringGrid::StringGrid(StepTable& table, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , table_(table)
+    , cellPainter_(GridFont(), kColumnWidth)
+{
+    setFont(GridFont());
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The nine columns take 99 px, which leaves room for the bar within the
+    // grid's 121 px, so it can come and go without hiding a column.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollRange();
+}
+
+void StringGrid::tableChanged()
+{
+    updateScrollRange();
+    anchor_ = clampToChannels(anchor_.column, anchor_.row);
+    focus_ = clampToChannels(focus_.column, focus_.row);
+    viewport()->update();
+}
+
+void StringGrid::setDrawCellHook(DrawCellHook hook)
+{
+    drawCellHook_ = std::move(hook);
+    viewport()->update();
+}
+
+std::pair<int, int> StringGrid::MouseToCell(QPoint viewportPos) const
+{
+    constexpr std::pair<int, int> kNoCell{-1, -1};
+    if (!viewport()->rect().contains(viewportPos))
+        return kNoCell;
+    const GridPoint point = hitTest(viewportPos);
+    if (point.column < 0 || point.column >= table_.ColCount() || point.line < 0)
+        return kNoCell;
+    const std::int64_t row = rowOfLine(point.line);
+    if (row >= table_.RowCount())
+        return kNoCell;
+    return {point.column, static_cast<int>(row)};
+}
+
+QRect StringGrid::cellRect(int column, int row) const
+{
+    if (column < 0 || column >= table_.ColCount() || row < 0 || row >= table_.RowCount())
+        return {};
+    if (row > 0 && row < topRow())
+        return {};
+    const std::int64_t line = row == 0 ? 0 : std::int64_t{row} - topRow() + 1;
+    if (line * kRowPitch >= viewport()->height())
+        return {};
+    return {column * kColumnPitch, static_cast<int>(line) * kRowPitch, kColumnWidth, kRowHeight};
+}
+
+CellRect StringGrid::Selection() const
+{
+    return {std::min(anchor_.column, focus_.column), std::min(anchor_.row, focus_.row),
+            std::max(anchor_.column, focus_.column), std::max(anchor_.row, focus_.row)};
+}
+
+int StringGrid::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void StringGrid::scrollToTop()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void StringGrid::scrollLineDown()
+{
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void StringGrid::repaintNow()
+{
+    viewport()->repaint();
+}
+
+QSize StringGrid::sizeHint() const
+{
+    constexpr int kStartupRows = 25;
+    return {table_.ColCount() * kColumnPitch + verticalScrollBar()->sizeHint().width(), kStartupRows * kRowPitch};
+}
+
+void StringGrid::paintEvent(QPaintEvent* event)
+{
+    const QRect area = event->rect();
+    const int firstColumn = std::max(0, area.left() / kColumnPitch);
+    const int lastColumn = std::min(table_.ColCount() - 1, area.right() / kColumnPitch);
+    const int firstLine = std::max(0, area.top() / kRowPitch);
+    // Line k > 0 shows row topRow() + k - 1, so the table ends after line RowCount() - topRow().
+    const auto linesInTable = std::int64_t{table_.RowCount()} - topRow();
+    const int lastLine = static_cast<int>(std::min<std::int64_t>(area.bottom() / kRowPitch, linesInTable));
+    if (firstColumn > lastColumn || firstLine > lastLine)
+        return;
+
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const CellRect selection = Selection();
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int row = static_cast<int>(rowOfLine(line));
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const QRect rect(column * kColumnPitch, line * kRowPitch, kColumnWidth, kRowHeight);
+            const CellColors colors = colorsFor(column, row, selection);
+            if (drawCellHook_) {
+                drawCellHook_(painter, column, row, rect, colors);
+            } else {
+                cellPainter_.paint(painter, rect, QString::fromStdString(table_.Cells(column, row)), colors);
+            }
+        }
+    }
+    drawGridLines(painter, firstLine, lastLine);
+
+    if (hasFocus()) {
+        const QRect focusRect = cellRect(focus_.column, focus_.row);
+        if (!focusRect.isEmpty()) {
+            painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(focusRect.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void StringGrid::scrollContentsBy(int, int)
+{
+    // The header row stays put, so the view is repainted rather than moved.
+    viewport()->update();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    const auto [column, row] = MouseToCell(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && column >= 1 && row >= 1) {
+        // No scrolling here: the second press of a double click must land on the same cell.
+        moveFocus({column, row}, event->modifiers().testFlag(Qt::ShiftModifier));
+        dragging_ = true;
+    }
+    emit cellMouseDown(event->button(), column, row);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt replaces the second press of a double click by this event; it counts as a
+    // press for the window's edits, but leaves the selection where the first press put it.
+    const auto [column, row] = MouseToCell(event->position().toPoint());
+    emit cellMouseDown(event->button(), column, row);
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (dragging_ && event->buttons().testFlag(Qt::LeftButton)) {
+        const Cell target = dragTarget(pos);
+        if (target != focus_) {
+            moveFocus(target, true);
+            scrollToShow(target.row);
+        }
+    }
+    const auto [column, row] = MouseToCell(pos);
+    emit mouseMovedOverCell(column, row);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    std::int64_t column = focus_.column;
+    std::int64_t row = focus_.row;
+    switch (event->key()) {
+    case Qt::Key_Left: --column; break;
+    case Qt::Key_Right: ++column; break;
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_PageUp: row -= fullStepRows(); break;
+    case Qt::Key_PageDown: row += fullStepRows(); break;
+    case Qt::Key_Home:
+        if (control)
+            row = 1;
+        else
+            column = 1;
+        break;
+    case Qt::Key_End:
+        if (control)
+            row = lastStepRow();
+        else
+            column = lastChannelColumn();
+        break;
+    default:
+        // Escape and every other key belong to the window.
+        event->ignore();
+        return;
+    }
+    const Cell target = clampToChannels(column, row);
+    moveFocus(target, extend);
+    scrollToShow(target.row);
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+StringGrid::GridPoint StringGrid::hitTest(QPoint viewportPos) const
+{
+    return {FloorDiv(viewportPos.x(), kColumnPitch), FloorDiv(viewportPos.y(), kRowPitch)};
+}
+
+std::int64_t StringGrid::rowOfLine(int line) const
+{
+    return line == 0 ? 0 : std::int64_t{topRow()} + line - 1;
+}
+
+int StringGrid::lastChannelColumn() const
+{
+    return table_.ColCount() - 1;
+}
+
+int StringGrid::lastStepRow() const
+{
+    return std::max(1, table_.RowCount() - 1);
+}
+
+int StringGrid::fullStepRows() const
+{
+    return std::max(1, viewport()->height() / kRowPitch - 1);
+}
+
+StringGrid::Cell StringGrid::clampToChannels(std::int64_t column, std::int64_t row) const
+{
+    return {static_cast<int>(std::clamp<std::int64_t>(column, 1, lastChannelColumn())),
+            static_cast<int>(std::clamp<std::int64_t>(row, 1, lastStepRow()))};
+}
+
+StringGrid::Cell StringGrid::dragTarget(QPoint viewportPos) const
+{
+    const GridPoint point = hitTest(viewportPos);
+    const std::int64_t top = topRow();
+    const std::int64_t row = std::clamp<std::int64_t>(top + point.line - 1, top - 1, top + fullStepRows());
+    return clampToChannels(point.column, row);
+}
+
+void StringGrid::moveFocus(Cell to, bool extend)
+{
+    focus_ = to;
+    if (!extend)
+        anchor_ = to;
+    viewport()->update();
+}
+
+void StringGrid::scrollToShow(int row)
+{
+    const int top = topRow();
+    const int visible = fullStepRows();
+    if (row < top)
+        verticalScrollBar()->setValue(row);
+    else if (std::int64_t{row} >= std::int64_t{top} + visible)
+        verticalScrollBar()->setValue(row - visible + 1);
+}
+
+void StringGrid::updateScrollRange()
+{
+    const int visible = fullStepRows();
+    // Scrolled to the end, the last step is the last whole row in view.
+    verticalScrollBar()->setRange(1, std::max(1, table_.RowCount() - visible));
+    verticalScrollBar()->setPageStep(visible);
+}
+
+CellColors StringGrid::colorsFor(int column, int row, const CellRect& selection) const
+{
+    const QPalette& colors = palette();
+    if (column == 0 || row == 0)
+        return {colors.color(QPalette::Button), colors.color(QPalette::ButtonText)};
+    const bool selected = column >= selection.left && column <= selection.right && row >= selection.top && row <= selection.bottom;
+    const bool focusedWithFocus = column == focus_.column && row == focus_.row && hasFocus();
+    if (selected && !focusedWithFocus)
+        return {colors.color(QPalette::Highlight), colors.color(QPalette::HighlightedText)};
+    return {colors.color(QPalette::Base), colors.color(QPalette::Text)};
+}
+
+void StringGrid::drawGridLines(QPainter& painter, int firstLine, int lastLine) const
+{
+    const int width = table_.ColCount() * kColumnPitch;
+    const int top = firstLine * kRowPitch;
+    const int bottom = (lastLine + 1) * kRowPitch;
+    const QColor lineColor = palette().color(QPalette::Mid);
+    for (int column = 0; column < table_.ColCount(); ++column)
+        painter.fillRect(column * kColumnPitch + kColumnWidth, top, kLineWidth, bottom - top, lineColor);
+    for (int line = firstLine; line <= lastLine; ++line)
+        painter.fillRect(0, line * kRowPitch + kRowHeight, width, kLineWidth, lineColor);
+}
