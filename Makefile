@@ -34,9 +34,11 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/ravelon
 
-# The Windows port writer has no Linux test of its own; at least it must compile.
+# The Windows side of the non-Qt code has no Linux test of its own; at least it must
+# compile, with the project's warnings, for Windows 7 and later.
 windows-check: deps
-	x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Werror -I. -fsyntax-only playback/WinPortWriter.cpp
+	x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
+	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only core/*.cpp patterns/*.cpp playback/WinPortWriter.cpp
 
 test: build build-asan windows-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure

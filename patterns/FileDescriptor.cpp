@@ -1,9 +1,8 @@
 #include "patterns/FileDescriptor.h"
 
-#include <cerrno>
-#include <utility>
+#include "patterns/SystemFiles.h"
 
-#include <unistd.h>
+#include <utility>
 
 FileDescriptor::~FileDescriptor()
 {
@@ -11,7 +10,7 @@ FileDescriptor::~FileDescriptor()
 }
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1))
+    : fd_(std::exchange(other.fd_, kNoFile))
 {
 }
 
@@ -19,16 +18,15 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
     if (this != &other) {
         Close();
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::exchange(other.fd_, kNoFile);
     }
     return *this;
 }
 
 int FileDescriptor::Close()
 {
-    if (fd_ < 0)
+    if (!IsOpen())
         return 0;
     // The descriptor is gone whatever close says, so it is never closed twice.
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? 0 : errno;
+    return CloseFile(std::exchange(fd_, kNoFile));
 }

@@ -17,11 +17,12 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // 0, or the errno of the failure that stopped the replacement.
+    // 0, or the system's error code (see SystemFiles.h) of the failure that
+    // stopped the replacement.
     int Error() const { return error_; }
-    // Writes all of bytes. Returns 0 or the errno of the failure.
+    // Writes all of bytes. Returns 0 or the error code of the failure.
     int Write(const void* bytes, std::size_t size);
-    // Puts the new version in place of the old. Returns 0 or the errno of the failure.
+    // Puts the new version in place of the old. Returns 0 or the error code of the failure.
     int Commit();
 
 private:

@@ -8,6 +8,7 @@
 // The file's length N is the number of steps; every byte value is valid.
 
 #include "core/StepTable.h"
+#include "patterns/FileDescriptor.h"
 
 #include <cstdint>
 #include <string>
@@ -23,22 +24,24 @@ enum class LoadStatus {
 struct LoadResult {
     LoadStatus status = LoadStatus::NotOpened;
     std::int64_t steps = 0;  // steps now taken from the file
-    std::string reason;      // the system's reason, for NotOpened and ReadFailed
+    std::string reason;      // the system's reason, for NotOpened and ReadFailed (UTF-8 on Windows)
 };
 
 struct SaveResult {
     bool saved = false;
     std::string fileName;
-    std::string reason;  // the system's reason when not saved
+    std::string reason;  // the system's reason when not saved (UTF-8 on Windows)
 };
+
+// File names are as SystemFiles.h describes: UTF-8 on Windows.
 
 // Replaces the steps with those of the file: byte k goes to step k, the row count
 // becomes N + 1 and the steps are renumbered. Rows past N keep what they held.
 LoadResult LoadPatternFile(StepTable& table, const std::string& fileName);
 
-// Reads an open descriptor to its end, as LoadPatternFile does once it has checked
-// the file; reservedSteps, the length when known, lets the table grow just once.
-LoadResult ReadPatternSteps(StepTable& table, int fd, std::int64_t reservedSteps = 0);
+// Reads an open file to its end, as LoadPatternFile does once it has checked it;
+// reservedSteps, the length when known, lets the table grow just once.
+LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t reservedSteps = 0);
 
 // Writes every step, one byte each. The old file stays as it was unless the new
 // one is complete and on the disk; a symbolic link stays and its target is replaced.

@@ -9,10 +9,15 @@ std::string_view FolderEnds(PathStyle style)
 
 } // namespace
 
+std::size_t FileNameStart(std::string_view path, PathStyle style)
+{
+    const std::size_t lastFolderEnd = path.find_last_of(FolderEnds(style));
+    return lastFolderEnd == std::string_view::npos ? 0 : lastFolderEnd + 1;
+}
+
 std::string WithPatternExtension(std::string_view name, PathStyle style)
 {
-    const std::size_t lastFolderEnd = name.find_last_of(FolderEnds(style));
-    const std::size_t fileStart = lastFolderEnd == std::string_view::npos ? 0 : lastFolderEnd + 1;
+    const std::size_t fileStart = FileNameStart(name, style);
     const std::size_t dot = name.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot >= fileStart;
     std::string result(hasExtension ? name.substr(0, dot) : name);

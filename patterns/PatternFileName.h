@@ -2,6 +2,7 @@
 // What pattern files are called: the ".r" extension that Save gives every name,
 // and the filters the open and save dialogs offer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 #endif
 
 inline constexpr std::string_view kPatternExtension = ".r";
+
+// Where the file's own name starts in a path: just after the last folder end, or 0.
+std::size_t FileNameStart(std::string_view path, PathStyle style = kNativePathStyle);
 
 // The name with its extension (from the last "." of the file name itself, never
 // of a folder) replaced by ".r", or ".r" appended when it has none:
