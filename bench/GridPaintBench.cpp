@@ -60,11 +60,11 @@ StringGrid::DrawCellHook WindowLikeHook(const StepTable& table, const StringGrid
             painter.drawLine(cell.left(), cell.top() + 4, cell.right(), cell.top() + 4);
             painter.drawLine(cell.left(), cell.top() + 5, cell.right(), cell.top() + 5);
         }
-        grid.cellPainter().drawText(painter, cell, QString::fromStdString(table.Cells(column, row)), colors.text);
+        grid.CellPainter().DrawText(painter, cell, QString::fromStdString(table.Cells(column, row)), colors.text);
     };
 }
 
-GridFigures Measure(int rowCount, int topRow)
+GridFigures Measure(int rowCount, int TopRow)
 {
     StepTable table(rowCount);
     table.RenumberSteps();
@@ -72,14 +72,14 @@ GridFigures Measure(int rowCount, int topRow)
     grid.resize(kGridWidth, kGridHeight);
     grid.show();
     QApplication::processEvents();
-    grid.verticalScrollBar()->setValue(topRow);
-    MarkRowsFrom(table, grid.topRow());
-    grid.tableChanged();
+    grid.verticalScrollBar()->setValue(TopRow);
+    MarkRowsFrom(table, grid.TopRow());
+    grid.TableChanged();
 
     GridFigures figures{};
-    figures.paintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.repaintNow(); }) * 1e6;
-    grid.setDrawCellHook(WindowLikeHook(table, grid, grid.topRow() + 3));
-    figures.hookedPaintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.repaintNow(); }) * 1e6;
+    figures.paintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.RepaintNow(); }) * 1e6;
+    grid.SetDrawCellHook(WindowLikeHook(table, grid, grid.TopRow() + 3));
+    figures.hookedPaintMicroseconds = FastestAverageSeconds(kPaintRuns, [&grid](int) { grid.RepaintNow(); }) * 1e6;
 
     // Sweep the points of the whole viewport so every branch of the hit-test is taken.
     const int width = grid.viewport()->width();

@@ -54,14 +54,17 @@ const bench::Register windowTick("window-tick", [] {
     std::vector<double> micros;
     micros.reserve(kTicks);
     QElapsedTimer timer;
+    // The tick itself, and then the event loop's pass that paints what it left for later
+    // (the row scrolled into view, the lamps): together, all a step costs.
     for (int i = 0; i < kTicks; ++i) {
         timer.start();
         ticks->Tick();
+        QApplication::processEvents();
         micros.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
     }
     window.ONOFFButClick(false);
     std::sort(micros.begin(), micros.end());
-    std::printf("whole tick with the default window: median %.1f us, p99 %.1f us, max %.1f us (target under 100 us)\n",
+    std::printf("whole step with the default window (tick + deferred painting): median %.1f us, p99 %.1f us, max %.1f us (target under 100 us)\n",
                 micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
 });
 

@@ -16,13 +16,13 @@ GridCellPainter::GridCellPainter(const QFont& font, int cellWidth)
 {
 }
 
-void GridCellPainter::paint(QPainter& painter, const QRect& cell, const QString& text, const CellColors& colors) const
+void GridCellPainter::Paint(QPainter& painter, const QRect& cell, const QString& text, const CellColors& colors) const
 {
     painter.fillRect(cell, colors.background);
-    drawText(painter, cell, text, colors.text);
+    DrawText(painter, cell, text, colors.text);
 }
 
-void GridCellPainter::drawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const
+void GridCellPainter::DrawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const
 {
     if (text.isEmpty())
         return;

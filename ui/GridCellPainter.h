@@ -25,12 +25,12 @@ public:
     GridCellPainter(const QFont& font, int cellWidth);
 
     // Fill and text together: the grid's look when nobody hooks the drawing.
-    void paint(QPainter& painter, const QRect& cell, const QString& text, const CellColors& colors) const;
+    void Paint(QPainter& painter, const QRect& cell, const QString& text, const CellColors& colors) const;
 
     // The text's top-left corner lands on (cell.left() + 1, cell.top() + 1), not its baseline,
     // so it sits the same whatever the font's ascent is. The painter's font should be the one
     // given to the constructor.
-    void drawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const;
+    void DrawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const;
 
 private:
     const QStaticText& laidOut(const QString& text) const;

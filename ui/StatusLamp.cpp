@@ -7,7 +7,7 @@ StatusLamp::StatusLamp(QWidget* parent)
 {
 }
 
-void StatusLamp::setOn(bool on)
+void StatusLamp::SetOn(bool on)
 {
     const QColor wanted = on ? kOn : kOff;
     if (wanted == color_)

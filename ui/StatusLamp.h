@@ -13,8 +13,8 @@ public:
 
     explicit StatusLamp(QWidget* parent = nullptr);
 
-    QColor color() const { return color_; }
-    void setOn(bool on);
+    QColor Color() const { return color_; }
+    void SetOn(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

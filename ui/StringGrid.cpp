@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -42,18 +43,18 @@ StringGrid::StringGrid(StepTable& table, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(1);
-    updateScrollRange();
+    UpdateScrollRange();
 }
 
-void StringGrid::tableChanged()
+void StringGrid::TableChanged()
 {
-    updateScrollRange();
-    anchor_ = clampToChannels(anchor_.column, anchor_.row);
-    focus_ = clampToChannels(focus_.column, focus_.row);
+    UpdateScrollRange();
+    anchor_ = ClampToChannels(anchor_.column, anchor_.row);
+    focus_ = ClampToChannels(focus_.column, focus_.row);
     viewport()->update();
 }
 
-void StringGrid::setDrawCellHook(DrawCellHook hook)
+void StringGrid::SetDrawCellHook(DrawCellHook hook)
 {
     drawCellHook_ = std::move(hook);
     viewport()->update();
@@ -64,22 +65,22 @@ std::pair<int, int> StringGrid::MouseToCell(QPoint viewportPos) const
     constexpr std::pair<int, int> kNoCell{-1, -1};
     if (!viewport()->rect().contains(viewportPos))
         return kNoCell;
-    const GridPoint point = hitTest(viewportPos);
+    const GridPoint point = HitTest(viewportPos);
     if (point.column < 0 || point.column >= table_.ColCount() || point.line < 0)
         return kNoCell;
-    const std::int64_t row = rowOfLine(point.line);
+    const std::int64_t row = RowOfLine(point.line);
     if (row >= table_.RowCount())
         return kNoCell;
     return {point.column, static_cast<int>(row)};
 }
 
-QRect StringGrid::cellRect(int column, int row) const
+QRect StringGrid::CellBounds(int column, int row) const
 {
     if (column < 0 || column >= table_.ColCount() || row < 0 || row >= table_.RowCount())
         return {};
-    if (row > 0 && row < topRow())
+    if (row > 0 && row < TopRow())
         return {};
-    const std::int64_t line = row == 0 ? 0 : std::int64_t{row} - topRow() + 1;
+    const std::int64_t line = row == 0 ? 0 : std::int64_t{row} - TopRow() + 1;
     if (line * kRowPitch >= viewport()->height())
         return {};
     return {column * kColumnPitch, static_cast<int>(line) * kRowPitch, kColumnWidth, kRowHeight};
@@ -91,22 +92,22 @@ CellRect StringGrid::Selection() const
             std::max(anchor_.column, focus_.column), std::max(anchor_.row, focus_.row)};
 }
 
-int StringGrid::topRow() const
+int StringGrid::TopRow() const
 {
     return verticalScrollBar()->value();
 }
 
-void StringGrid::scrollToTop()
+void StringGrid::ScrollToTop()
 {
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
-void StringGrid::scrollLineDown()
+void StringGrid::ScrollLineDown()
 {
     verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
-void StringGrid::repaintNow()
+void StringGrid::RepaintNow()
 {
     viewport()->repaint();
 }
@@ -117,37 +118,29 @@ QSize StringGrid::sizeHint() const
     return {table_.ColCount() * kColumnPitch + verticalScrollBar()->sizeHint().width(), kStartupRows * kRowPitch};
 }
 
+void StringGrid::RepaintRows(std::initializer_list<int> rows)
+{
+    QRegion region;
+    for (const int row : rows) {
+        const QRect first = CellBounds(0, row);
+        if (!first.isEmpty())
+            region += QRect(0, first.top(), viewport()->width(), kRowPitch);
+    }
+    if (!region.isEmpty())
+        viewport()->repaint(region);
+}
+
 void StringGrid::paintEvent(QPaintEvent* event)
 {
-    const QRect area = event->rect();
-    const int firstColumn = std::max(0, area.left() / kColumnPitch);
-    const int lastColumn = std::min(table_.ColCount() - 1, area.right() / kColumnPitch);
-    const int firstLine = std::max(0, area.top() / kRowPitch);
-    // Line k > 0 shows row topRow() + k - 1, so the table ends after line RowCount() - topRow().
-    const auto linesInTable = std::int64_t{table_.RowCount()} - topRow();
-    const int lastLine = static_cast<int>(std::min<std::int64_t>(area.bottom() / kRowPitch, linesInTable));
-    if (firstColumn > lastColumn || firstLine > lastLine)
-        return;
-
     QPainter painter(viewport());
     painter.setFont(font());
     const CellRect selection = Selection();
-    for (int line = firstLine; line <= lastLine; ++line) {
-        const int row = static_cast<int>(rowOfLine(line));
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const QRect rect(column * kColumnPitch, line * kRowPitch, kColumnWidth, kRowHeight);
-            const CellColors colors = colorsFor(column, row, selection);
-            if (drawCellHook_) {
-                drawCellHook_(painter, column, row, rect, colors);
-            } else {
-                cellPainter_.paint(painter, rect, QString::fromStdString(table_.Cells(column, row)), colors);
-            }
-        }
-    }
-    drawGridLines(painter, firstLine, lastLine);
+    // Each part of the region on its own: two far-apart rows cost two rows, not all between.
+    for (const QRect& area : event->region())
+        PaintArea(painter, area, selection);
 
     if (hasFocus()) {
-        const QRect focusRect = cellRect(focus_.column, focus_.row);
+        const QRect focusRect = CellBounds(focus_.column, focus_.row);
         if (!focusRect.isEmpty()) {
             painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
@@ -156,16 +149,47 @@ void StringGrid::paintEvent(QPaintEvent* event)
     }
 }
 
+void StringGrid::PaintArea(QPainter& painter, const QRect& area, const CellRect& selection)
+{
+    const int firstColumn = std::max(0, area.left() / kColumnPitch);
+    const int lastColumn = std::min(table_.ColCount() - 1, area.right() / kColumnPitch);
+    const int firstLine = std::max(0, area.top() / kRowPitch);
+    // Line k > 0 shows row TopRow() + k - 1, so the table ends after line RowCount() - TopRow().
+    const auto linesInTable = std::int64_t{table_.RowCount()} - TopRow();
+    const int lastLine = static_cast<int>(std::min<std::int64_t>(area.bottom() / kRowPitch, linesInTable));
+    if (firstColumn > lastColumn || firstLine > lastLine)
+        return;
+
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int row = static_cast<int>(RowOfLine(line));
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const QRect rect(column * kColumnPitch, line * kRowPitch, kColumnWidth, kRowHeight);
+            const CellColors colors = ColorsFor(column, row, selection);
+            if (drawCellHook_) {
+                drawCellHook_(painter, column, row, rect, colors);
+            } else {
+                cellPainter_.Paint(painter, rect, QString::fromStdString(table_.Cells(column, row)), colors);
+            }
+        }
+    }
+    DrawGridLines(painter, firstLine, lastLine);
+}
+
 void StringGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
+    UpdateScrollRange();
 }
 
-void StringGrid::scrollContentsBy(int, int)
+void StringGrid::scrollContentsBy(int, int dy)
 {
-    // The header row stays put, so the view is repainted rather than moved.
-    viewport()->update();
+    // The header row stays put; the step rows move as pixels, so following the player
+    // one row a step repaints only the row that comes into view.
+    const QRect stepRows(0, kRowPitch, viewport()->width(), viewport()->height() - kRowPitch);
+    if (dy != 0 && std::abs(dy) < FullStepRows())
+        viewport()->scroll(0, dy * kRowPitch, stepRows);
+    else
+        viewport()->update();
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event)
@@ -173,10 +197,10 @@ void StringGrid::mousePressEvent(QMouseEvent* event)
     const auto [column, row] = MouseToCell(event->position().toPoint());
     if (event->button() == Qt::LeftButton && column >= 1 && row >= 1) {
         // No scrolling here: the second press of a double click must land on the same cell.
-        moveFocus({column, row}, event->modifiers().testFlag(Qt::ShiftModifier));
+        MoveFocus({column, row}, event->modifiers().testFlag(Qt::ShiftModifier));
         dragging_ = true;
     }
-    emit cellMouseDown(event->button(), column, row);
+    emit CellMouseDown(event->button(), column, row);
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -184,21 +208,21 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     // Qt replaces the second press of a double click by this event; it counts as a
     // press for the window's edits, but leaves the selection where the first press put it.
     const auto [column, row] = MouseToCell(event->position().toPoint());
-    emit cellMouseDown(event->button(), column, row);
+    emit CellMouseDown(event->button(), column, row);
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (dragging_ && event->buttons().testFlag(Qt::LeftButton)) {
-        const Cell target = dragTarget(pos);
+        const Cell target = DragTarget(pos);
         if (target != focus_) {
-            moveFocus(target, true);
-            scrollToShow(target.row);
+            MoveFocus(target, true);
+            ScrollToShow(target.row);
         }
     }
     const auto [column, row] = MouseToCell(pos);
-    emit mouseMovedOverCell(column, row);
+    emit MouseMovedOverCell(column, row);
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -218,8 +242,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: ++column; break;
     case Qt::Key_Up: --row; break;
     case Qt::Key_Down: ++row; break;
-    case Qt::Key_PageUp: row -= fullStepRows(); break;
-    case Qt::Key_PageDown: row += fullStepRows(); break;
+    case Qt::Key_PageUp: row -= FullStepRows(); break;
+    case Qt::Key_PageDown: row += FullStepRows(); break;
     case Qt::Key_Home:
         if (control)
             row = 1;
@@ -228,18 +252,18 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_End:
         if (control)
-            row = lastStepRow();
+            row = LastStepRow();
         else
-            column = lastChannelColumn();
+            column = LastChannelColumn();
         break;
     default:
         // Escape and every other key belong to the window.
         event->ignore();
         return;
     }
-    const Cell target = clampToChannels(column, row);
-    moveFocus(target, extend);
-    scrollToShow(target.row);
+    const Cell target = ClampToChannels(column, row);
+    MoveFocus(target, extend);
+    ScrollToShow(target.row);
 }
 
 void StringGrid::focusInEvent(QFocusEvent* event)
@@ -254,46 +278,46 @@ void StringGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-StringGrid::GridPoint StringGrid::hitTest(QPoint viewportPos) const
+StringGrid::GridPoint StringGrid::HitTest(QPoint viewportPos) const
 {
     return {FloorDiv(viewportPos.x(), kColumnPitch), FloorDiv(viewportPos.y(), kRowPitch)};
 }
 
-std::int64_t StringGrid::rowOfLine(int line) const
+std::int64_t StringGrid::RowOfLine(int line) const
 {
-    return line == 0 ? 0 : std::int64_t{topRow()} + line - 1;
+    return line == 0 ? 0 : std::int64_t{TopRow()} + line - 1;
 }
 
-int StringGrid::lastChannelColumn() const
+int StringGrid::LastChannelColumn() const
 {
     return table_.ColCount() - 1;
 }
 
-int StringGrid::lastStepRow() const
+int StringGrid::LastStepRow() const
 {
     return std::max(1, table_.RowCount() - 1);
 }
 
-int StringGrid::fullStepRows() const
+int StringGrid::FullStepRows() const
 {
     return std::max(1, viewport()->height() / kRowPitch - 1);
 }
 
-StringGrid::Cell StringGrid::clampToChannels(std::int64_t column, std::int64_t row) const
+StringGrid::Cell StringGrid::ClampToChannels(std::int64_t column, std::int64_t row) const
 {
-    return {static_cast<int>(std::clamp<std::int64_t>(column, 1, lastChannelColumn())),
-            static_cast<int>(std::clamp<std::int64_t>(row, 1, lastStepRow()))};
+    return {static_cast<int>(std::clamp<std::int64_t>(column, 1, LastChannelColumn())),
+            static_cast<int>(std::clamp<std::int64_t>(row, 1, LastStepRow()))};
 }
 
-StringGrid::Cell StringGrid::dragTarget(QPoint viewportPos) const
+StringGrid::Cell StringGrid::DragTarget(QPoint viewportPos) const
 {
-    const GridPoint point = hitTest(viewportPos);
-    const std::int64_t top = topRow();
-    const std::int64_t row = std::clamp<std::int64_t>(top + point.line - 1, top - 1, top + fullStepRows());
-    return clampToChannels(point.column, row);
+    const GridPoint point = HitTest(viewportPos);
+    const std::int64_t top = TopRow();
+    const std::int64_t row = std::clamp<std::int64_t>(top + point.line - 1, top - 1, top + FullStepRows());
+    return ClampToChannels(point.column, row);
 }
 
-void StringGrid::moveFocus(Cell to, bool extend)
+void StringGrid::MoveFocus(Cell to, bool extend)
 {
     focus_ = to;
     if (!extend)
@@ -301,25 +325,25 @@ void StringGrid::moveFocus(Cell to, bool extend)
     viewport()->update();
 }
 
-void StringGrid::scrollToShow(int row)
+void StringGrid::ScrollToShow(int row)
 {
-    const int top = topRow();
-    const int visible = fullStepRows();
+    const int top = TopRow();
+    const int visible = FullStepRows();
     if (row < top)
         verticalScrollBar()->setValue(row);
     else if (std::int64_t{row} >= std::int64_t{top} + visible)
         verticalScrollBar()->setValue(row - visible + 1);
 }
 
-void StringGrid::updateScrollRange()
+void StringGrid::UpdateScrollRange()
 {
-    const int visible = fullStepRows();
+    const int visible = FullStepRows();
     // Scrolled to the end, the last step is the last whole row in view.
     verticalScrollBar()->setRange(1, std::max(1, table_.RowCount() - visible));
     verticalScrollBar()->setPageStep(visible);
 }
 
-CellColors StringGrid::colorsFor(int column, int row, const CellRect& selection) const
+CellColors StringGrid::ColorsFor(int column, int row, const CellRect& selection) const
 {
     const QPalette& colors = palette();
     if (column == 0 || row == 0)
@@ -331,7 +355,7 @@ CellColors StringGrid::colorsFor(int column, int row, const CellRect& selection)
     return {colors.color(QPalette::Base), colors.color(QPalette::Text)};
 }
 
-void StringGrid::drawGridLines(QPainter& painter, int firstLine, int lastLine) const
+void StringGrid::DrawGridLines(QPainter& painter, int firstLine, int lastLine) const
 {
     const int width = table_.ColCount() * kColumnPitch;
     const int top = firstLine * kRowPitch;

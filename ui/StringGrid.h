@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class StepTable;
@@ -36,7 +37,7 @@ public:
 
     // Called for every cell painted, row by row and left to right, before the
     // grid lines and the focus rectangle. `colors` holds what the cell's state
-    // calls for; the hook fills `cellRect` itself, and cellPainter() draws the
+    // calls for; the hook fills `cellRect` itself, and CellPainter() draws the
     // text as the default look does. The painter's font is the grid font. The
     // hook may change pen and brush but must leave font, clip and transform as
     // it found them: saving and restoring the painter around every cell would
@@ -46,32 +47,34 @@ public:
     explicit StringGrid(StepTable& table, QWidget* parent = nullptr);
 
     // After anything changed the table's row count or cells.
-    void tableChanged();
+    void TableChanged();
 
-    void setDrawCellHook(DrawCellHook hook);
-    const GridCellPainter& cellPainter() const { return cellPainter_; }
+    void SetDrawCellHook(DrawCellHook hook);
+    const GridCellPainter& CellPainter() const { return cellPainter_; }
 
     // (column, row) of the cell under a viewport point; header cells give 0 for
     // their header coordinate, a point in no cell gives (-1, -1).
     std::pair<int, int> MouseToCell(QPoint viewportPos) const;
     // Viewport rectangle of a cell in view (a partly shown bottom row included), otherwise empty.
-    QRect cellRect(int column, int row) const;
+    QRect CellBounds(int column, int row) const;
 
     CellRect Selection() const;
-    std::pair<int, int> focusedCell() const { return {focus_.column, focus_.row}; }
+    std::pair<int, int> FocusedCell() const { return {focus_.column, focus_.row}; }
 
-    int topRow() const;
-    void scrollToTop();
+    int TopRow() const;
+    void ScrollToTop();
     // One row down, as far as the range allows.
-    void scrollLineDown();
-    void repaintNow();
+    void ScrollLineDown();
+    void RepaintNow();
+    // Repaints just these rows, now, where they are in view: what changes when the player moves on.
+    void RepaintRows(std::initializer_list<int> rows);
 
     QSize sizeHint() const override;
 
 signals:
     // Every press of any button, after the grid's own handling; the second press of a double click too.
-    void cellMouseDown(Qt::MouseButton button, int column, int row);
-    void mouseMovedOverCell(int column, int row);
+    void CellMouseDown(Qt::MouseButton button, int column, int row);
+    void MouseMovedOverCell(int column, int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,28 +95,29 @@ private:
         bool operator==(const Cell&) const = default;
     };
     // A viewport point as column and line, before any bounds apply: line 0 is
-    // the header row, line k > 0 shows row topRow() + k - 1.
+    // the header row, line k > 0 shows row TopRow() + k - 1.
     struct GridPoint {
         int column;
         int line;
     };
 
-    GridPoint hitTest(QPoint viewportPos) const;
-    std::int64_t rowOfLine(int line) const;
-    int lastChannelColumn() const;
-    int lastStepRow() const;
+    GridPoint HitTest(QPoint viewportPos) const;
+    std::int64_t RowOfLine(int line) const;
+    int LastChannelColumn() const;
+    int LastStepRow() const;
     // Step rows that fit whole below the header row; at least one.
-    int fullStepRows() const;
-    Cell clampToChannels(std::int64_t column, std::int64_t row) const;
+    int FullStepRows() const;
+    Cell ClampToChannels(std::int64_t column, std::int64_t row) const;
     // Where a left drag points: clamped into channel cells, and at most one row
     // past either edge of the view so dragging off it scrolls row by row.
-    Cell dragTarget(QPoint viewportPos) const;
+    Cell DragTarget(QPoint viewportPos) const;
 
-    void moveFocus(Cell to, bool extend);
-    void scrollToShow(int row);
-    void updateScrollRange();
-    CellColors colorsFor(int column, int row, const CellRect& selection) const;
-    void drawGridLines(QPainter& painter, int firstLine, int lastLine) const;
+    void MoveFocus(Cell to, bool extend);
+    void ScrollToShow(int row);
+    void UpdateScrollRange();
+    CellColors ColorsFor(int column, int row, const CellRect& selection) const;
+    void PaintArea(QPainter& painter, const QRect& area, const CellRect& selection);
+    void DrawGridLines(QPainter& painter, int firstLine, int lastLine) const;
 
     StepTable& table_;
     GridCellPainter cellPainter_;

@@ -42,6 +42,16 @@ std::string FileSystemName(const QString& name)
 #endif
 }
 
+// The system's reason for a failed file operation, as the pattern file code reports it.
+QString ReasonText(const std::string& reason)
+{
+#ifdef _WIN32
+    return QString::fromStdString(reason);
+#else
+    return QString::fromLocal8Bit(reason.c_str());
+#endif
+}
+
 QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString& text, const QString& hint, const QPixmap& glyph)
 {
     auto* button = new QToolButton(parent);
@@ -233,11 +243,11 @@ void TLightF::BuildActions()
     Grid = new StringGrid(steps_, ActionBox);
     Grid->setGeometry(8, 16, 121, 273);
     Anchored(Grid, Anchor::TopAndBottom);
-    Grid->setDrawCellHook([this](QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors) {
+    Grid->SetDrawCellHook([this](QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors) {
         GridDrawCell(painter, column, row, rect, colors);
     });
-    connect(Grid, &StringGrid::cellMouseDown, this, &TLightF::GridMouseDown);
-    connect(Grid, &StringGrid::mouseMovedOverCell, this, &TLightF::GridMouseMove);
+    connect(Grid, &StringGrid::CellMouseDown, this, &TLightF::GridMouseDown);
+    connect(Grid, &StringGrid::MouseMovedOverCell, this, &TLightF::GridMouseMove);
     ShowPressedKeyAsClose(Grid, this);
 
     LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, {}, tr("Open"), Glyphs::OpenFolder());
@@ -261,14 +271,14 @@ void TLightF::FormCreate()
     for (int c = 1; c < steps_.ColCount(); ++c)
         steps_.SetCells(c, 0, std::to_string(c));
     RenumberSteps();
-    Grid->tableChanged();
+    Grid->TableChanged();
 }
 
 void TLightF::ONOFFButClick(bool down)
 {
     struckStep_ = 0;
     if (down) {
-        Grid->scrollToTop();
+        Grid->ScrollToTop();
         ONOFFBut->setText(tr("OFF"));
         ONOFFBut->setIcon(QIcon(ImageList[2]));
         Timer->Start();
@@ -277,7 +287,7 @@ void TLightF::ONOFFButClick(bool down)
         ONOFFBut->setText(tr("ON"));
         ONOFFBut->setIcon(QIcon(ImageList[3]));
         Timer->Stop();
-        Grid->repaintNow();
+        Grid->RepaintNow();
         SetPlayingControlsEnabled(true);
     }
 }
@@ -303,7 +313,7 @@ void TLightF::LoadButClick()
     {
         const BusyCursor busy;
         result = LoadPatternFile(steps_, FileSystemName(name));
-        Grid->tableChanged();
+        Grid->TableChanged();
     }
     switch (result.status) {
     case LoadStatus::Loaded:
@@ -316,7 +326,7 @@ void TLightF::LoadButClick()
         Boxes.warn(this, tr("%1\nholds more steps than Ravelon can play (at most %2).").arg(name).arg(StepTable::kMaxSteps));
         break;
     case LoadStatus::ReadFailed:
-        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, QString::fromLocal8Bit(result.reason.c_str())));
+        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, ReasonText(result.reason)));
         break;
     }
 }
@@ -329,7 +339,7 @@ void TLightF::SaveButClick()
     const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
     const SaveResult result = SavePatternFile(steps_, FileSystemName(name));
     if (!result.saved)
-        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, QString::fromLocal8Bit(result.reason.c_str())));
+        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, ReasonText(result.reason)));
 }
 
 void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
@@ -375,7 +385,7 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     // The step being played is struck through with a two-pixel red bar across its channel cells.
     if (row == struckStep_ && row > 0 && column > 0 && Timer->IsRunning())
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    Grid->cellPainter().drawText(painter, rect, QString::fromStdString(steps_.Cells(column, row)), colors.text);
+    Grid->CellPainter().DrawText(painter, rect, QString::fromStdString(steps_.Cells(column, row)), colors.text);
 }
 
 void TLightF::ExitButClick()
@@ -393,14 +403,14 @@ void TLightF::AbbButClick()
 void TLightF::AddButClick()
 {
     AddStep(steps_);
-    Grid->tableChanged();
+    Grid->TableChanged();
 }
 
 void TLightF::RemButClick()
 {
     if (RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
         Boxes.beep();
-    Grid->tableChanged();
+    Grid->TableChanged();
 }
 
 void TLightF::FormCloseQuery(bool& canClose)
@@ -424,7 +434,7 @@ void TLightF::ExRadioGrClick(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= kExamples.size())
         return;
     ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
-    Grid->tableChanged();
+    Grid->TableChanged();
 }
 
 void TLightF::SpeedTrackBarKeyDown(int key)
@@ -442,7 +452,7 @@ void TLightF::RefreshStatus()
 {
     const std::uint8_t marks = steps_.MarkBits(CurrentStep());
     for (std::size_t c = 0; c < lamps_.size(); ++c)
-        lamps_[c]->setOn((marks >> c) & 1u);
+        lamps_[c]->SetOn((marks >> c) & 1u);
 }
 
 void TLightF::PortWrite(std::uint8_t value)
@@ -452,19 +462,21 @@ void TLightF::PortWrite(std::uint8_t value)
 
 void TLightF::RepaintGrid()
 {
-    // The bar stays on the step just played until the next tick, whatever else repaints the grid meanwhile.
+    // The bar stays on the step just played until the next tick, whatever else repaints the grid
+    // meanwhile. Only the row losing the bar and the row getting it have changed.
+    const int previous = struckStep_;
     struckStep_ = CurrentStep();
-    Grid->repaintNow();
+    Grid->RepaintRows({previous, struckStep_});
 }
 
 void TLightF::ScrollGridToTop()
 {
-    Grid->scrollToTop();
+    Grid->ScrollToTop();
 }
 
 void TLightF::ScrollGridLineDown()
 {
-    Grid->scrollLineDown();
+    Grid->ScrollLineDown();
 }
 
 void TLightF::closeEvent(QCloseEvent* event)

@@ -34,7 +34,7 @@ QImage DrawnByCellPainter(const QString& text, const QRect& cell, QSize imageSiz
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(SmallFont());
-    cellPainter.paint(painter, cell, text, {Qt::white, Qt::black});
+    cellPainter.Paint(painter, cell, text, {Qt::white, Qt::black});
     painter.end();
     return image.copy(cell);
 }

@@ -102,7 +102,7 @@ TEST_F(StringGridTest, MouseToCellMapsPixelsToCells)
 TEST_F(StringGridTest, MouseToCellEndsWithTheTable)
 {
     table.SetRowCount(3);
-    grid.tableChanged();
+    grid.TableChanged();
     EXPECT_EQ(grid.MouseToCell(Centre(4, 2)), Cell(4, 2));
     EXPECT_EQ(grid.MouseToCell(Centre(4, 3)), Cell(-1, -1));
     EXPECT_EQ(grid.verticalScrollBar()->maximum(), 1);
@@ -114,11 +114,11 @@ TEST_F(StringGridTest, LeftClicksShiftClicksAndDragsSelectChannelCells)
 
     Click(3, 5);
     EXPECT_EQ(grid.Selection(), (CellRect{3, 5, 3, 5}));
-    EXPECT_EQ(grid.focusedCell(), Cell(3, 5));
+    EXPECT_EQ(grid.FocusedCell(), Cell(3, 5));
 
     Click(5, 2, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(grid.Selection(), (CellRect{3, 2, 5, 5}));
-    EXPECT_EQ(grid.focusedCell(), Cell(5, 2));
+    EXPECT_EQ(grid.FocusedCell(), Cell(5, 2));
 
     // Clicks on headers or outside the cells leave the selection alone.
     Click(0, 7);
@@ -149,10 +149,10 @@ TEST_F(StringGridTest, DraggingBelowTheViewScrollsRowByRow)
 {
     QTest::mousePress(view(), Qt::LeftButton, {}, Centre(2, 20));
     QTest::mouseMove(view(), QPoint(Centre(2, 0).x(), 300));
-    EXPECT_EQ(grid.topRow(), 2);
+    EXPECT_EQ(grid.TopRow(), 2);
     EXPECT_EQ(grid.Selection(), (CellRect{2, 20, 2, 22}));
     QTest::mouseMove(view(), QPoint(Centre(2, 0).x(), 301));
-    EXPECT_EQ(grid.topRow(), 3);
+    EXPECT_EQ(grid.TopRow(), 3);
     EXPECT_EQ(grid.Selection(), (CellRect{2, 20, 2, 23}));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, QPoint(Centre(2, 0).x(), 301));
 }
@@ -178,25 +178,25 @@ TEST_F(StringGridTest, KeysMoveAndExtendTheSelectionWithinChannelCells)
     Keys({Qt::Key_End}, Qt::ControlModifier);
     Keys({Qt::Key_Down, Qt::Key_PageDown});
     EXPECT_EQ(grid.Selection(), (CellRect{8, 24, 8, 24}));
-    EXPECT_EQ(grid.topRow(), 4);
+    EXPECT_EQ(grid.TopRow(), 4);
 
     Keys({Qt::Key_Home}, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(grid.Selection(), (CellRect{8, 1, 8, 24}));
-    EXPECT_EQ(grid.topRow(), 1);
+    EXPECT_EQ(grid.TopRow(), 1);
 }
 
 TEST_F(StringGridTest, ArrowsScrollToKeepTheFocusedCellInView)
 {
     for (int i = 0; i < kWholeStepRows; ++i)
         Keys({Qt::Key_Down});
-    EXPECT_EQ(grid.focusedCell(), Cell(1, 22));
-    EXPECT_EQ(grid.topRow(), 2);
+    EXPECT_EQ(grid.FocusedCell(), Cell(1, 22));
+    EXPECT_EQ(grid.TopRow(), 2);
     EXPECT_EQ(grid.MouseToCell(Centre(1, kWholeStepRows)), Cell(1, 22));
 
     for (int i = 0; i < kWholeStepRows; ++i)
         Keys({Qt::Key_Up});
-    EXPECT_EQ(grid.focusedCell(), Cell(1, 1));
-    EXPECT_EQ(grid.topRow(), 1);
+    EXPECT_EQ(grid.FocusedCell(), Cell(1, 1));
+    EXPECT_EQ(grid.TopRow(), 1);
 }
 
 TEST_F(StringGridTest, EscapeAndOtherKeysAreLeftToTheWindow)
@@ -213,7 +213,7 @@ TEST_F(StringGridTest, EveryPressIsReportedWithItsCellAndOnlyLeftMovesTheSelecti
 {
     Click(2, 2);
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QSignalSpy spy(&grid, &StringGrid::cellMouseDown);
+        QSignalSpy spy(&grid, &StringGrid::CellMouseDown);
         Click(3, 5, button);
         Click(0, 4, button);
         Click(5, 0, button);
@@ -227,7 +227,7 @@ TEST_F(StringGridTest, EveryPressIsReportedWithItsCellAndOnlyLeftMovesTheSelecti
 
 TEST_F(StringGridTest, DoubleClickCountsAsTwoPressesWithoutMovingTheSelection)
 {
-    QSignalSpy spy(&grid, &StringGrid::cellMouseDown);
+    QSignalSpy spy(&grid, &StringGrid::CellMouseDown);
     // Through the window, as the platform delivers it: press, release, double click, release.
     QTest::mouseDClick(grid.windowHandle(), Qt::LeftButton, {}, view()->mapTo(&grid, Centre(4, 6)));
     EXPECT_EQ(Presses(spy, Qt::LeftButton), (std::vector<Cell>{{4, 6}, {4, 6}}));
@@ -244,7 +244,7 @@ TEST_F(StringGridTest, DoubleClickCountsAsTwoPressesWithoutMovingTheSelection)
 
 TEST_F(StringGridTest, MouseMovesReportTheCellUnderThePointer)
 {
-    QSignalSpy spy(&grid, &StringGrid::mouseMovedOverCell);
+    QSignalSpy spy(&grid, &StringGrid::MouseMovedOverCell);
     // Through the window, so the moves arrive as the platform sends them, with no button held.
     for (const QPoint point : {Centre(3, 7), Centre(0, 2), QPoint(kRightOfColumns, 30)})
         QTest::mouseMove(grid.windowHandle(), view()->mapTo(&grid, point));
@@ -256,21 +256,21 @@ TEST_F(StringGridTest, MouseMovesReportTheCellUnderThePointer)
 
 TEST_F(StringGridTest, ScrollingMovesWholeRowsWithinTheRange)
 {
-    grid.scrollLineDown();
-    EXPECT_EQ(grid.topRow(), 2);
+    grid.ScrollLineDown();
+    EXPECT_EQ(grid.TopRow(), 2);
     Click(3, 1);
     EXPECT_EQ(grid.Selection(), (CellRect{3, 2, 3, 2}));
     EXPECT_EQ(grid.MouseToCell(Centre(3, 0)), Cell(3, 0));  // the header row stays
 
     // 24 steps in 21 whole rows: the top row stops at 4, which shows step 24 last.
     for (int i = 0; i < 10; ++i)
-        grid.scrollLineDown();
-    EXPECT_EQ(grid.topRow(), 4);
+        grid.ScrollLineDown();
+    EXPECT_EQ(grid.TopRow(), 4);
     EXPECT_EQ(grid.MouseToCell(Centre(3, kWholeStepRows)), Cell(3, 24));
     EXPECT_EQ(grid.MouseToCell(Centre(3, kWholeStepRows + 1)), Cell(-1, -1));
 
-    grid.scrollToTop();
-    EXPECT_EQ(grid.topRow(), 1);
+    grid.ScrollToTop();
+    EXPECT_EQ(grid.TopRow(), 1);
     EXPECT_EQ(grid.MouseToCell(Centre(3, 1)), Cell(3, 1));
 }
 
@@ -280,17 +280,17 @@ TEST_F(StringGridTest, ShrinkingTheTableClampsSelectionAndScroll)
     Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
     Keys({Qt::Key_Right}, Qt::ShiftModifier);
     ASSERT_EQ(grid.Selection(), (CellRect{2, 24, 3, 24}));
-    ASSERT_EQ(grid.topRow(), 4);
+    ASSERT_EQ(grid.TopRow(), 4);
 
     table.SetRowCount(10);
-    grid.tableChanged();
+    grid.TableChanged();
     EXPECT_EQ(grid.Selection(), (CellRect{2, 9, 3, 9}));
-    EXPECT_EQ(grid.focusedCell(), Cell(3, 9));
-    EXPECT_EQ(grid.topRow(), 1);
+    EXPECT_EQ(grid.FocusedCell(), Cell(3, 9));
+    EXPECT_EQ(grid.TopRow(), 1);
 
     // With no step at all the selection still names a channel cell.
     table.SetRowCount(1);
-    grid.tableChanged();
+    grid.TableChanged();
     EXPECT_EQ(grid.Selection(), (CellRect{2, 1, 3, 1}));
 }
 
@@ -298,23 +298,23 @@ TEST_F(StringGridTest, HundredMillionStepsScrollAndHitTestAtTheEnd)
 {
     for (const int rowCount : {100'000'001, StepTable::kMaxRowCount}) {
         table.SetRowCount(rowCount);
-        grid.tableChanged();
+        grid.TableChanged();
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
         const int lastStep = rowCount - 1;
-        EXPECT_EQ(grid.topRow(), lastStep - kWholeStepRows + 1) << rowCount;
-        grid.scrollLineDown();
-        EXPECT_EQ(grid.topRow(), lastStep - kWholeStepRows + 1) << rowCount;
+        EXPECT_EQ(grid.TopRow(), lastStep - kWholeStepRows + 1) << rowCount;
+        grid.ScrollLineDown();
+        EXPECT_EQ(grid.TopRow(), lastStep - kWholeStepRows + 1) << rowCount;
 
         Click(5, kWholeStepRows);
         EXPECT_EQ(grid.Selection(), (CellRect{5, lastStep, 5, lastStep})) << rowCount;
         EXPECT_EQ(grid.MouseToCell(Centre(5, kWholeStepRows + 1)), Cell(-1, -1)) << rowCount;
         Keys({Qt::Key_Down, Qt::Key_PageDown});
-        EXPECT_EQ(grid.focusedCell(), Cell(5, lastStep)) << rowCount;
-        EXPECT_EQ(grid.cellRect(5, lastStep), QRect(Centre(5, kWholeStepRows) - QPoint(5, 5), QSize(10, 11)));
-        grid.repaintNow();
+        EXPECT_EQ(grid.FocusedCell(), Cell(5, lastStep)) << rowCount;
+        EXPECT_EQ(grid.CellBounds(5, lastStep), QRect(Centre(5, kWholeStepRows) - QPoint(5, 5), QSize(10, 11)));
+        grid.RepaintNow();
 
         Keys({Qt::Key_Home}, Qt::ControlModifier);
-        EXPECT_EQ(grid.topRow(), 1);
+        EXPECT_EQ(grid.TopRow(), 1);
     }
 }
 
@@ -327,15 +327,15 @@ struct HookLog {
 TEST_F(StringGridTest, HookPaintsOnlyTheCellsInView)
 {
     HookLog log;
-    grid.setDrawCellHook([&log](QPainter&, int column, int row, const QRect&, const CellColors&) { log.cells.insert({column, row}); });
+    grid.SetDrawCellHook([&log](QPainter&, int column, int row, const QRect&, const CellColors&) { log.cells.insert({column, row}); });
 
     for (const int rowCount : {25, 100'000'001}) {
         table.SetRowCount(rowCount);
-        grid.tableChanged();
+        grid.TableChanged();
         grid.verticalScrollBar()->setValue(rowCount / 2);
-        const int top = grid.topRow();
+        const int top = grid.TopRow();
         log.cells.clear();
-        grid.repaintNow();
+        grid.RepaintNow();
 
         std::multiset<Cell> expected;
         for (int column = 0; column < 9; ++column) {
@@ -354,13 +354,13 @@ TEST_F(StringGridTest, HookGetsColoursForTheCellState)
     ASSERT_TRUE(grid.hasFocus());
 
     HookLog log;
-    grid.setDrawCellHook([&log](QPainter&, int column, int row, const QRect&, const CellColors& colors) { log.colors[{column, row}] = colors; });
+    grid.SetDrawCellHook([&log](QPainter&, int column, int row, const QRect&, const CellColors& colors) { log.colors[{column, row}] = colors; });
     const QPalette& palette = grid.palette();
     const QColor header = palette.color(QPalette::Button);
     const QColor highlight = palette.color(QPalette::Highlight);
     const QColor base = palette.color(QPalette::Base);
 
-    grid.repaintNow();
+    grid.RepaintNow();
     EXPECT_EQ(log.colors.at({0, 0}).background, header);
     EXPECT_EQ(log.colors.at({3, 0}).background, header);
     EXPECT_EQ(log.colors.at({0, 3}).background, header);
@@ -371,7 +371,7 @@ TEST_F(StringGridTest, HookGetsColoursForTheCellState)
     EXPECT_EQ(log.colors.at({4, 4}).text, palette.color(QPalette::Text));
 
     grid.clearFocus();
-    grid.repaintNow();
+    grid.RepaintNow();
     EXPECT_EQ(log.colors.at({3, 3}).background, highlight);
 }
 
@@ -388,9 +388,9 @@ TEST_F(StringGridTest, DefaultDrawingShowsTheCellText)
                 count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
         return count;
     };
-    EXPECT_GT(darkPixels(grid.cellRect(4, 2)), 3);
-    EXPECT_EQ(darkPixels(grid.cellRect(5, 2)), 0);
-    EXPECT_GT(darkPixels(grid.cellRect(0, 2)), 3);  // step number
+    EXPECT_GT(darkPixels(grid.CellBounds(4, 2)), 3);
+    EXPECT_EQ(darkPixels(grid.CellBounds(5, 2)), 0);
+    EXPECT_GT(darkPixels(grid.CellBounds(0, 2)), 3);  // step number
 }
 
 } // namespace

@@ -33,7 +33,7 @@ std::vector<QColor> LampColours(const TLightF& window)
 {
     std::vector<QColor> colours;
     for (const StatusLamp* lamp : window.Lamps())
-        colours.push_back(lamp->color());
+        colours.push_back(lamp->Color());
     return colours;
 }
 
@@ -43,7 +43,7 @@ std::vector<int> RowsStruckThrough(StringGrid& grid, int firstRow, int lastRow)
     const QImage image = grid.viewport()->grab().toImage();
     std::vector<int> rows;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const QRect cell = grid.cellRect(1, row);
+        const QRect cell = grid.CellBounds(1, row);
         if (cell.isEmpty())
             continue;
         if (image.pixelColor(cell.left() + 1, cell.top() + 4) == QColor(Qt::red) && image.pixelColor(cell.left() + 1, cell.top() + 5) == QColor(Qt::red))
@@ -251,9 +251,9 @@ TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
     Press(window->ONOFFBut);
     for (int tick = 1; tick <= 23; ++tick)
         clock->Tick();
-    EXPECT_GT(grid().topRow(), 1);
+    EXPECT_GT(grid().TopRow(), 1);
     clock->Tick();
-    EXPECT_EQ(grid().topRow(), 1);
+    EXPECT_EQ(grid().TopRow(), 1);
     EXPECT_EQ(window->CurrentStep(), 1);
     EXPECT_EQ(port->writes.size(), 24u);
 }

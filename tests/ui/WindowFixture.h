@@ -43,7 +43,7 @@ protected:
     StringGrid& grid() const { return *window->Grid; }
     QWidget* viewport() const { return window->Grid->viewport(); }
 
-    QPoint CellCentre(int column, int row) const { return grid().cellRect(column, row).center(); }
+    QPoint CellCentre(int column, int row) const { return grid().CellBounds(column, row).center(); }
 
     void Click(int column, int row, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
     {
