@@ -208,7 +208,8 @@ void TLightF::BuildExamples()
         auto* radio = new QRadioButton(QString::fromUtf8(ExampleName(kExamples[i]).data(), static_cast<int>(ExampleName(kExamples[i]).size())), ExRadioGr);
         const int column = static_cast<int>(i % 2);
         const int line = static_cast<int>(i / 2);
-        radio->setGeometry(8 + column * 62, 15 + line * 15, 62, 15);
+        // Two columns; the second is the wider one, for "Dot-back".
+        radio->setGeometry(column == 0 ? 8 : 62, 15 + line * 15, column == 0 ? 54 : 72, 15);
         examples_->addButton(radio, static_cast<int>(i));
     }
     // Only a change of the chosen item applies an example; choosing it again does nothing.

@@ -8,7 +8,8 @@
 #include "playback/Player.h"
 #include "playback/PortWriter.h"
 #include "playback/StepClock.h"
-#include "ui/Dialogs.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBoxes.h"
 
 #include <QList>
 #include <QPixmap>

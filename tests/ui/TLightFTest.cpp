@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -59,6 +60,8 @@ TEST_F(WindowFixture, StartsReadyToPlayTwentyFourEmptySteps)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ravelon v0.2  -  Ravelon authors  (ravelon@example.org)"));
     EXPECT_EQ(window->size(), QSize(337, 313));
     EXPECT_EQ(window->LPTBox->currentText(), QStringLiteral("LPT1"));
+    // Hints show as soon as the pointer rests on a control.
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1);
     EXPECT_EQ(window->TimeLabel->text(), QStringLiteral("100"));
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
     EXPECT_EQ(window->Steps().RowCount(), 25);

@@ -1,7 +1,6 @@
-#include "ui/Dialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -13,20 +12,6 @@ QString BoxCaption()
 }
 
 } // namespace
-
-FileDialog FileDialog::StandardOpen(const QString& filter)
-{
-    // Any name goes through, existing or not: a name that cannot be opened is simply not loaded.
-    return {filter, [](QWidget* parent, const QString& filters) { return QFileDialog::getOpenFileName(parent, QString(), QString(), filters); }};
-}
-
-FileDialog FileDialog::StandardSave(const QString& filter)
-{
-    // Save replaces a file without asking; it never loses the old one when writing fails.
-    return {filter, [](QWidget* parent, const QString& filters) {
-                return QFileDialog::getSaveFileName(parent, QString(), QString(), filters, nullptr, QFileDialog::DontConfirmOverwrite);
-            }};
-}
 
 MessageBoxes MessageBoxes::Standard()
 {
