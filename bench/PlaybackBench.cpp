@@ -51,11 +51,13 @@ Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& 
     return t;
 }
 
-void RunLoopFor(double seconds)
+// Runs the event loop for about this long and returns how long it really ran.
+double RunLoopFor(Clock::time_point start, double seconds)
 {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 class StampingHost final : public PlayerHost {
@@ -83,9 +85,9 @@ Timing MeasurePlayer(int intervalMs, double seconds)
     player.SetInterval(intervalMs);
     const auto start = Clock::now();
     player.Start();
-    RunLoopFor(seconds + 0.0005);
+    const double ran = RunLoopFor(start, seconds);
     player.Stop();
-    return Summarise(start, host.stamps, intervalMs, seconds);
+    return Summarise(start, host.stamps, intervalMs, ran);
 }
 
 Timing MeasurePeriodicQTimer(int intervalMs, double seconds)
@@ -97,9 +99,9 @@ Timing MeasurePeriodicQTimer(int intervalMs, double seconds)
     QObject::connect(&timer, &QTimer::timeout, [&] { stamps.push_back(Clock::now()); });
     const auto start = Clock::now();
     timer.start(intervalMs);
-    RunLoopFor(seconds + 0.0005);
+    const double ran = RunLoopFor(start, seconds);
     timer.stop();
-    return Summarise(start, stamps, intervalMs, seconds);
+    return Summarise(start, stamps, intervalMs, ran);
 }
 
 void Print(const char* what, const Timing& t)

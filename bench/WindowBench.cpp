@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QWindow>
 
@@ -88,6 +89,15 @@ std::unique_ptr<QWidget> BareWindow()
     return w;
 }
 
+// A bare window with one line of text: what any window that shows text pays for fonts and style.
+std::unique_ptr<QWidget> LabelWindow()
+{
+    auto w = BareWindow();
+    auto* label = new QLabel(QStringLiteral("Ravelon"), w.get());
+    label->move(8, 8);
+    return w;
+}
+
 std::unique_ptr<QWidget> RavelonWindow()
 {
     return std::make_unique<TLightF>(std::make_unique<CountingPort>(), std::make_unique<BenchClock>());
@@ -106,17 +116,21 @@ double ProcessMillisecondsToShow(const QString& which)
 
 const bench::Register startUp("start-up", [] {
     std::vector<double> bareProcess;
+    std::vector<double> labelProcess;
     std::vector<double> ourProcess;
     std::vector<double> bare;
     std::vector<double> ours;
     for (int round = 0; round < 15; ++round) {
         bareProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("bare")));
+        labelProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("label")));
         ourProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("window")));
         bare.push_back(MillisecondsToShow(BareWindow));
         ours.push_back(MillisecondsToShow(RavelonWindow));
     }
     std::printf("process start to window shown: median %.1f ms, bare Qt window %.1f ms, ratio %.2fx (target at most 1.5x)\n",
                 Median(ourProcess), Median(bareProcess), Median(ourProcess) / Median(bareProcess));
+    std::printf("  the same bare window with one label: %.1f ms (ratio to it %.2fx): the fonts and style any text needs\n",
+                Median(labelProcess), Median(ourProcess) / Median(labelProcess));
     std::printf("one more window in a running program: %.2f ms, bare Qt window %.2f ms\n", Median(ours), Median(bare));
 });
 
@@ -124,6 +138,6 @@ const bench::Register startUp("start-up", [] {
 
 int bench::ShowOnce(const std::string& which)
 {
-    MillisecondsToShow(which == "bare" ? BareWindow : RavelonWindow);
+    MillisecondsToShow(which == "bare" ? BareWindow : which == "label" ? LabelWindow : RavelonWindow);
     return 0;
 }

@@ -27,10 +27,10 @@ void GridCellPainter::DrawText(QPainter& painter, const QRect& cell, const QStri
     if (text.isEmpty())
         return;
     painter.setPen(color);
-    painter.drawStaticText(QPoint(cell.left() + 1, cell.top() + 1), laidOut(text));
+    painter.drawStaticText(QPoint(cell.left() + 1, cell.top() + 1), LaidOut(text));
 }
 
-const QStaticText& GridCellPainter::laidOut(const QString& text) const
+const QStaticText& GridCellPainter::LaidOut(const QString& text) const
 {
     if (const auto found = layouts_.constFind(text); found != layouts_.constEnd())
         return *found;
@@ -38,13 +38,13 @@ const QStaticText& GridCellPainter::laidOut(const QString& text) const
         layouts_.clear();
     // Characters that start right of the cell would only be painted over by the
     // next cell; a step number of nine digits would otherwise cost four times one of two.
-    QStaticText layout(text.left(shownLength(text)));
+    QStaticText layout(text.left(ShownLength(text)));
     layout.setTextFormat(Qt::PlainText);
     layout.prepare(QTransform(), font_);
     return *layouts_.insert(text, layout);
 }
 
-qsizetype GridCellPainter::shownLength(const QString& text) const
+qsizetype GridCellPainter::ShownLength(const QString& text) const
 {
     // Text starts one pixel in; a character is dropped once it starts a whole pixel
     // past the cell, so not even its antialiased edge or a negative bearing reaches in.

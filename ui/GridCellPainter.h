@@ -33,9 +33,9 @@ public:
     void DrawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const;
 
 private:
-    const QStaticText& laidOut(const QString& text) const;
+    const QStaticText& LaidOut(const QString& text) const;
     // How many leading characters of `text` start inside the cell.
-    qsizetype shownLength(const QString& text) const;
+    qsizetype ShownLength(const QString& text) const;
 
     QFont font_;
     int cellWidth_;

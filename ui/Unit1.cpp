@@ -101,6 +101,9 @@ TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> cl
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , port_(std::move(port))
 {
+    // Hints show at once. The pause lives in the application's style, which goes in
+    // before the first control exists so that no control is polished twice.
+    ImmediateToolTipStyle::Install();
     Timer = std::make_unique<Player>(steps_, static_cast<PlayerHost&>(*this), std::move(clock));
     ImageList = Glyphs::ImageList();
     const QString filters = QString::fromStdString(PatternDialogFilters());
@@ -267,7 +270,6 @@ void TLightF::BuildActions()
 
 void TLightF::FormCreate()
 {
-    ImmediateToolTipStyle::Install();
     LPTBox->setCurrentIndex(0);
     for (int c = 1; c < steps_.ColCount(); ++c)
         steps_.SetCells(c, 0, std::to_string(c));
