@@ -6,11 +6,27 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+
+// Enough of the target's name to tell the temporary file apart, short enough that the
+// additions never push a name the file system takes over its length limit.
+constexpr std::size_t kNameKept = 64;
+
+// The first `limit` bytes of a name, cut back so no UTF-8 character is split.
+std::string_view Shortened(std::string_view name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
 
 // A name beside the target (hidden on POSIX systems by its leading dot), different
 // on every attempt.
@@ -18,8 +34,8 @@ std::string TemporaryName(const std::string& target, int attempt)
 {
     const std::size_t nameStart = FileNameStart(target);
     const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + "." + std::to_string(CurrentProcessId()) + "-" +
-        std::to_string(tick) + "-" + std::to_string(attempt) + ".tmp";
+    return target.substr(0, nameStart) + "." + std::string(Shortened(std::string_view(target).substr(nameStart), kNameKept)) + "." +
+        std::to_string(CurrentProcessId()) + "-" + std::to_string(tick) + "-" + std::to_string(attempt) + ".tmp";
 }
 
 } // namespace

@@ -31,29 +31,43 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName)
 
 LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t reservedSteps)
 {
-    if (reservedSteps > 0)
-        table.ReserveRows(static_cast<std::size_t>(reservedSteps) + 1);
+    // A file the memory cannot hold is refused before anything changes; growing the
+    // table step by step could still run out half way, which ends the read like an error.
+    try {
+        if (reservedSteps > 0)
+            table.ReserveRows(static_cast<std::size_t>(reservedSteps) + 1);
+    } catch (const std::bad_alloc&) {
+        return {LoadStatus::NoMemory, 0, {}};
+    }
     std::vector<std::uint8_t> chunk(kChunkBytes);
     std::int64_t steps = 0;
-    int error = 0;
+    std::string failure;
     while (steps < StepTable::kMaxSteps) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(chunk.size()), StepTable::kMaxSteps - steps));
         std::size_t got = 0;
-        error = ReadSome(file, std::span(chunk).first(wanted), got);
-        if (error != 0 || got == 0)
+        if (const int error = ReadSome(file, std::span(chunk).first(wanted), got); error != 0) {
+            failure = ErrorText(error);
             break;
-        table.WriteStepBytes(static_cast<int>(steps + 1), std::span(chunk).first(got));
+        }
+        if (got == 0)
+            break;
+        try {
+            table.WriteStepBytes(static_cast<int>(steps + 1), std::span(chunk).first(got));
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory";
+            break;
+        }
         steps += static_cast<std::int64_t>(got);
     }
     if (steps == 0)
-        return error != 0 ? LoadResult{LoadStatus::ReadFailed, 0, ErrorText(error)} : LoadResult{LoadStatus::Empty, 0, {}};
+        return failure.empty() ? LoadResult{LoadStatus::Empty, 0, {}} : LoadResult{LoadStatus::ReadFailed, 0, failure};
     // After a failure part way the steps already read become the whole sequence, so the
     // grid never shows the file's first steps followed by the old sequence's later ones.
     table.SetRowCount(static_cast<int>(steps + 1));
     table.RenumberSteps();
-    if (error != 0)
-        return {LoadStatus::ReadFailed, steps, ErrorText(error)};
+    if (!failure.empty())
+        return {LoadStatus::ReadFailed, steps, failure};
     return {LoadStatus::Loaded, steps, {}};
 }
 

@@ -18,6 +18,7 @@ enum class LoadStatus {
     NotOpened,   // missing, unreadable or not a plain file: nothing changed
     Empty,       // no steps in the file: nothing changed
     TooLarge,    // more than StepTable::kMaxSteps steps: nothing changed
+    NoMemory,    // more steps than memory can hold: nothing changed
     ReadFailed,  // reading stopped part way: the steps read so far are the sequence (none: nothing changed)
 };
 

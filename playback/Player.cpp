@@ -10,6 +10,11 @@ Player::Player(const StepTable& table, PlayerHost& host, std::unique_ptr<StepClo
     clock_->OnTick([this] { Tick(); });
 }
 
+void Player::OnTick(std::function<void()> tick)
+{
+    clock_->OnTick(std::move(tick));
+}
+
 void Player::Start()
 {
     currentStep_ = 1;

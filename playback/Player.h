@@ -8,20 +8,11 @@
 // a window and without waiting.
 
 #include "core/StepTable.h"
+#include "playback/PlayerHost.h"
 #include "playback/StepClock.h"
 
-#include <cstdint>
+#include <functional>
 #include <memory>
-
-class PlayerHost {
-public:
-    virtual ~PlayerHost() = default;
-    virtual void PortWrite(std::uint8_t value) = 0;
-    virtual void RefreshStatus() = 0;
-    virtual void RepaintGrid() = 0;
-    virtual void ScrollGridToTop() = 0;
-    virtual void ScrollGridLineDown() = 0;
-};
 
 class Player {
 public:
@@ -42,6 +33,8 @@ public:
     void SetInterval(int milliseconds);
 
     void Tick();
+    // What the clock runs at each tick; Tick unless the host wants to see the tick first.
+    void OnTick(std::function<void()> tick);
 
 private:
     const StepTable& table_;

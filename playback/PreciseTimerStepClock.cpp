@@ -3,7 +3,7 @@
 PreciseTimerStepClock::PreciseTimerStepClock()
 {
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Timeout(); });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { TimeoutAt(sinceStart_.nsecsElapsed()); });
 }
 
 void PreciseTimerStepClock::Start(int intervalMs)
@@ -21,10 +21,10 @@ void PreciseTimerStepClock::Stop()
     timer_.stop();
 }
 
-void PreciseTimerStepClock::Timeout()
+void PreciseTimerStepClock::TimeoutAt(qint64 nsSinceStart)
 {
     // The step whose due time lies nearest; a tick for a step already played is a late duplicate.
-    const qint64 slot = (sinceStart_.nsecsElapsed() + intervalNs_ / 2) / intervalNs_;
+    const qint64 slot = (nsSinceStart + intervalNs_ / 2) / intervalNs_;
     if (slot <= lastSlot_)
         return;
     lastSlot_ = slot;

@@ -16,9 +16,11 @@ public:
     void Stop() override;
     bool IsActive() const override { return timer_.isActive(); }
 
-private:
-    void Timeout();
+    // The timer's tick, this long after the start: plays unless the step due then was
+    // already played. Callable directly so the rule can be checked without waiting.
+    void TimeoutAt(qint64 nsSinceStart);
 
+private:
     QTimer timer_;
     QElapsedTimer sinceStart_;
     qint64 intervalNs_ = 1'000'000;

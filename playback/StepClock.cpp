@@ -1,16 +1,15 @@
 #include "playback/StepClock.h"
 
+#include "playback/PreciseTimerStepClock.h"
 #if defined(__linux__)
 #include "playback/TimerFdStepClock.h"
-#else
-#include "playback/PreciseTimerStepClock.h"
 #endif
 
 std::unique_ptr<StepClock> MakeSystemStepClock()
 {
 #if defined(__linux__)
-    return std::make_unique<TimerFdStepClock>();
-#else
-    return std::make_unique<PreciseTimerStepClock>();
+    if (auto clock = std::make_unique<TimerFdStepClock>(); clock->IsUsable())
+        return clock;
 #endif
+    return std::make_unique<PreciseTimerStepClock>();
 }

@@ -25,8 +25,10 @@ timespec Milliseconds(int ms)
 
 TimerFdStepClock::TimerFdStepClock()
     : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-    , notifier_(std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read))
 {
+    if (fd_ < 0)
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     notifier_->setEnabled(false);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Expired(); });
 }
@@ -40,6 +42,8 @@ TimerFdStepClock::~TimerFdStepClock()
 
 void TimerFdStepClock::Start(int intervalMs)
 {
+    if (!IsUsable())
+        return;
     if (intervalMs < 1)
         intervalMs = 1;
     timespec now{};
@@ -57,6 +61,8 @@ void TimerFdStepClock::Start(int intervalMs)
 
 void TimerFdStepClock::Stop()
 {
+    if (!IsUsable())
+        return;
     const itimerspec disarm{};
     ::timerfd_settime(fd_, 0, &disarm, nullptr);
     active_ = false;

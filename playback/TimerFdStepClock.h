@@ -20,6 +20,8 @@ public:
     void Start(int intervalMs) override;
     void Stop() override;
     bool IsActive() const override { return active_; }
+    // False when the system gave no timer, so another clock must serve.
+    bool IsUsable() const { return fd_ >= 0; }
 
 private:
     void Expired();

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 StatusLamp::StatusLamp(QWidget* parent)
     : QWidget(parent)
 {

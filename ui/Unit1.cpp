@@ -105,6 +105,7 @@ TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> cl
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
     Timer = std::make_unique<Player>(steps_, static_cast<PlayerHost&>(*this), std::move(clock));
+    Timer->OnTick([this] { TimerTimer(); });
     ImageList = Glyphs::ImageList();
     const QString filters = QString::fromStdString(PatternDialogFilters());
     OpenDialog = FileDialog::StandardOpen(filters);
@@ -131,6 +132,8 @@ TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> cl
 TLightF::~TLightF()
 {
     Timer->Stop();
+    // The grid shows the steps: it goes while they are still here, not with the other children later.
+    delete ActionBox;
     if (LightF == this)
         LightF = nullptr;
 }
@@ -152,8 +155,13 @@ void TLightF::BuildControls()
     // Keyboard order: the grid, then the interval, the port and the examples.
     QWidget::setTabOrder(Grid, SpeedTrackBar);
     QWidget::setTabOrder(SpeedTrackBar, LPTBox);
-    for (auto* radio : examples_->buttons())
-        QWidget::setTabOrder(LPTBox, radio);
+    // Chained one after another: each setTabOrder puts its second widget right after
+    // the first, so tying every radio to LPTBox would leave them in reverse.
+    QWidget* previous = LPTBox;
+    for (auto* radio : examples_->buttons()) {
+        QWidget::setTabOrder(previous, radio);
+        previous = radio;
+    }
     Grid->setFocus();
 }
 
@@ -207,12 +215,14 @@ void TLightF::BuildExamples()
     Anchored(ExRadioGr, Anchor::TopAndBottom);
     examples_ = new QButtonGroup(ExRadioGr);
     examples_->setExclusive(true);
+    // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
+    constexpr std::size_t kPerColumn = 2;
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf8(ExampleName(kExamples[i]).data(), static_cast<int>(ExampleName(kExamples[i]).size())), ExRadioGr);
-        const int column = static_cast<int>(i % 2);
-        const int line = static_cast<int>(i / 2);
-        // Two columns; the second is the wider one, for "Dot-back".
-        radio->setGeometry(column == 0 ? 8 : 62, 15 + line * 15, column == 0 ? 54 : 72, 15);
+        const std::string_view name = ExampleName(kExamples[i]);
+        auto* radio = new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr);
+        const int column = static_cast<int>(i / kPerColumn);
+        const int line = static_cast<int>(i % kPerColumn);
+        radio->setGeometry(column == 0 ? 8 : 80, 15 + line * 15, column == 0 ? 72 : 52, 15);
         examples_->addButton(radio, static_cast<int>(i));
     }
     // Only a change of the chosen item applies an example; choosing it again does nothing.
@@ -327,6 +337,9 @@ void TLightF::LoadButClick()
         break;
     case LoadStatus::TooLarge:
         Boxes.warn(this, tr("%1\nholds more steps than Ravelon can play (at most %2).").arg(name).arg(StepTable::kMaxSteps));
+        break;
+    case LoadStatus::NoMemory:
+        Boxes.warn(this, tr("%1\nholds more steps than this computer's memory can take.").arg(name));
         break;
     case LoadStatus::ReadFailed:
         Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, ReasonText(result.reason)));

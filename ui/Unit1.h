@@ -34,6 +34,9 @@ struct CellColors;
 class TLightF : public QWidget, private PlayerHost {
     Q_OBJECT
 
+    // First, so that it outlives the player and the grid that show it.
+    StepTable steps_;
+
 public:
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
@@ -129,7 +132,6 @@ private:
     void BuildActions();
     void SetPlayingControlsEnabled(bool enabled);
 
-    StepTable steps_;
     std::unique_ptr<PortWriter> port_;
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};

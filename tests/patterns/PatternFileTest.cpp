@@ -25,6 +25,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Bytes of address space the process has mapped now.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) << 10;
+    }
+    return 0;
+}
+
 class PatternFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -201,6 +213,44 @@ TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
         EXPECT_EQ(table.StepToByte(24), 0x81) << path;
         EXPECT_LT(table.StorageBytes(), 1u << 20) << path;
     }
+}
+
+TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit this test sets";
+#else
+    const std::string big = PathOf("big.r");
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(StepTable::kMaxSteps)), 0) << std::strerror(errno);
+    ::close(fd);
+
+    StepTable table;
+    table.ByteToStep(0x81, 24);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    // Room for what the process holds now, but far from the two gigabytes the file asks for.
+    rlimit tight = old;
+    tight.rlim_cur = AddressSpaceInUse() + (256ull << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const LoadResult load = LoadPatternFile(table, big);
+    ::setrlimit(RLIMIT_AS, &old);
+
+    EXPECT_EQ(load.status, LoadStatus::NoMemory);
+    EXPECT_EQ(table.RowCount(), 25);
+    EXPECT_EQ(table.StepToByte(24), 0x81);
+#endif
+}
+
+TEST_F(PatternFileTest, SaveTakesNamesAsLongAsTheFileSystemAllows)
+{
+    const std::string name = PathOf(std::string(250, 'n') + ".r");
+    StepTable table(3);
+    table.ByteToStep(0x5A, 2);
+    const SaveResult save = SavePatternFile(table, name);
+    EXPECT_TRUE(save.saved) << save.reason;
+    EXPECT_EQ(ReadFile(name), (Bytes{0x00, 0x5A}));
 }
 
 TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)

@@ -61,3 +61,28 @@ TYPED_TEST(StepClockTest, StopSilencesTheClockAndStartResumesIt)
     this->WaitForTicks(stopped + 2);
     EXPECT_GE(this->ticks, stopped + 2);
 }
+
+TEST(PreciseTimerStepClock, PlaysOneStepForEachDueTimeAndDropsLateDuplicates)
+{
+    PreciseTimerStepClock clock;
+    int ticks = 0;
+    clock.OnTick([&] { ++ticks; });
+    clock.Start(10);
+    clock.Stop();  // only the schedule matters here
+    constexpr qint64 kMs = 1'000'000;
+    struct Case { qint64 at; int ticksAfter; };
+    const Case cases[] = {
+        {3 * kMs, 0},    // far too early for step 1
+        {10 * kMs, 1},   // step 1 on time
+        {11 * kMs, 1},   // a second tick for step 1
+        {48 * kMs, 2},   // after a stall: step 5 plays once...
+        {48 * kMs, 2},   // ...however many ticks were queued
+        {51 * kMs, 2},
+        {59 * kMs, 3},   // step 6, a little early
+        {70 * kMs, 4},
+    };
+    for (const auto& [at, ticksAfter] : cases) {
+        clock.TimeoutAt(at);
+        EXPECT_EQ(ticks, ticksAfter) << at / kMs << " ms";
+    }
+}

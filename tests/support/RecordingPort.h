@@ -9,12 +9,12 @@
 
 class RecordingPort final : public PortWriter {
 public:
-    struct Write {
+    struct Written {
         std::string port;
         std::uint8_t value;
     };
 
     void Write(std::string_view portName, std::uint8_t value) override { writes.push_back({std::string(portName), value}); }
 
-    std::vector<struct Write> writes;
+    std::vector<Written> writes;
 };

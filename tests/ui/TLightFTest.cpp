@@ -302,6 +302,17 @@ TEST_F(WindowFixture, EscapeClosesAtOnceWhenStoppedButNotFromTheExamples)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowFixture, TabRunsFromTheGridThroughTheControlsToTheFirstExample)
+{
+    grid().setFocus();
+    QTest::keyClick(window->Grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->SpeedTrackBar);
+    QTest::keyClick(window->SpeedTrackBar, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->LPTBox);
+    QTest::keyClick(window->LPTBox, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ExampleButton(*window, QStringLiteral("Dot")));
+}
+
 TEST_F(WindowFixture, AboutNamesTheAuthors)
 {
     Press(window->AbbBut);
