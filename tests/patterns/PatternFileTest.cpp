@@ -25,6 +25,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // Bytes of address space the process has mapped now.
 rlim_t AddressSpaceInUse()
 {
@@ -217,9 +223,8 @@ TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
 
 TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit this test sets";
-#else
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit this test sets";
     const std::string big = PathOf("big.r");
     const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
@@ -240,7 +245,6 @@ TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
     EXPECT_EQ(load.status, LoadStatus::NoMemory);
     EXPECT_EQ(table.RowCount(), 25);
     EXPECT_EQ(table.StepToByte(24), 0x81);
-#endif
 }
 
 TEST_F(PatternFileTest, SaveTakesNamesAsLongAsTheFileSystemAllows)
