@@ -28,7 +28,7 @@ struct Timing {
 // A step's lateness is measured from the due time it answers: the latest one at or before it.
 // A clock that drifts shows that as fewer steps a second and as drift; one that stalls, as
 // fewer steps and high lateness.
-Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& stamps, int intervalMs, double seconds)
+Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& stamps, int intervalMs)
 {
     const auto interval = std::chrono::duration<double, std::micro>(std::chrono::milliseconds(intervalMs)).count();
     std::vector<double> lateness;
@@ -39,9 +39,10 @@ Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& 
         lateness.push_back(since - due);
     }
     Timing t;
-    t.stepsPerSecond = static_cast<double>(stamps.size()) / seconds;
     if (lateness.empty())
         return t;
+    // Over the time the steps took, so a run that ends just before or after a due time counts the same.
+    t.stepsPerSecond = static_cast<double>(stamps.size()) / std::chrono::duration<double>(stamps.back() - start).count();
     t.lagMs = (std::chrono::duration<double, std::micro>(stamps.back() - start).count() - static_cast<double>(stamps.size()) * interval) / 1000.0;
     std::sort(lateness.begin(), lateness.end());
     const auto at = [&](double q) { return lateness[std::min(lateness.size() - 1, static_cast<std::size_t>(q * static_cast<double>(lateness.size())))]; };
@@ -51,13 +52,11 @@ Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& 
     return t;
 }
 
-// Runs the event loop for about this long and returns how long it really ran.
-double RunLoopFor(Clock::time_point start, double seconds)
+void RunLoopFor(double seconds)
 {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 class StampingHost final : public PlayerHost {
@@ -85,9 +84,9 @@ Timing MeasurePlayer(int intervalMs, double seconds)
     player.SetInterval(intervalMs);
     const auto start = Clock::now();
     player.Start();
-    const double ran = RunLoopFor(start, seconds);
+    RunLoopFor(seconds);
     player.Stop();
-    return Summarise(start, host.stamps, intervalMs, ran);
+    return Summarise(start, host.stamps, intervalMs);
 }
 
 Timing MeasurePeriodicQTimer(int intervalMs, double seconds)
@@ -99,9 +98,9 @@ Timing MeasurePeriodicQTimer(int intervalMs, double seconds)
     QObject::connect(&timer, &QTimer::timeout, [&] { stamps.push_back(Clock::now()); });
     const auto start = Clock::now();
     timer.start(intervalMs);
-    const double ran = RunLoopFor(start, seconds);
+    RunLoopFor(seconds);
     timer.stop();
-    return Summarise(start, stamps, intervalMs, ran);
+    return Summarise(start, stamps, intervalMs);
 }
 
 void Print(const char* what, const Timing& t)
