@@ -3,21 +3,31 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev g++-mingw-w64-x86-64 fonts-liberation
+PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
+# Only the Windows compile check needs the cross compiler; `make run` does without it.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps run test bench build build-asan windows-check screenshot clean
+.PHONY: all deps deps-windows run test bench build build-asan windows-check screenshot clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# Installs whichever of $(1) are missing, in one apt-get run.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -36,7 +46,7 @@ run: build
 
 # The Windows side of the non-Qt code has no Linux test of its own; at least it must
 # compile, with the project's warnings, for Windows 7 and later.
-windows-check: deps
+windows-check: deps-windows
 	x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
 	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only core/*.cpp patterns/*.cpp playback/WinPortWriter.cpp
 
