@@ -78,23 +78,23 @@ void StepTable::SetCells(int column, int row, std::string_view text)
 
 std::uint8_t StepTable::StepToByte(int row) const
 {
-    if (row >= 1 && (channelTexts_ == 0 || !HasChannelText(row)))
-        return HasBits(row) ? bits_[static_cast<std::size_t>(row)] : 0;
-    std::uint8_t value = 0;
-    for (int c = 1; c <= kChannelCount; ++c) {
-        if (CountsAsSet(Cells(c, row)))
-            value = static_cast<std::uint8_t>(value | ChannelBit(c));
-    }
-    return value;
+    return ChannelsWhere(row, [](std::string_view text) { return CountsAsSet(text); });
 }
 
 std::uint8_t StepTable::MarkBits(int row) const
 {
+    return ChannelsWhere(row, [](std::string_view text) { return text == kMark; });
+}
+
+template <typename Predicate>
+std::uint8_t StepTable::ChannelsWhere(int row, Predicate holds) const
+{
+    // Bits alone answer for rows with no text of their own: "X" is a set bit, "" a clear one.
     if (row >= 1 && (channelTexts_ == 0 || !HasChannelText(row)))
         return HasBits(row) ? bits_[static_cast<std::size_t>(row)] : 0;
     std::uint8_t value = 0;
     for (int c = 1; c <= kChannelCount; ++c) {
-        if (Cells(c, row) == kMark)
+        if (holds(Cells(c, row)))
             value = static_cast<std::uint8_t>(value | ChannelBit(c));
     }
     return value;

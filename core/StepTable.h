@@ -84,6 +84,9 @@ private:
     void GrowBits(std::size_t size);
     void EraseSideRange(int column, int firstRow, int lastRow);
     bool HasChannelText(int row) const;
+    // The step byte of the channels whose cell text satisfies `holds`.
+    template <typename Predicate>
+    std::uint8_t ChannelsWhere(int row, Predicate holds) const;
 
     int rowCount_;
     // Rows 1..numberedTo_ read their own number in column 0 unless the side map says otherwise.

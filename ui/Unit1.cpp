@@ -81,11 +81,6 @@ void Anchored(QWidget* control, Anchor anchor)
     control->setProperty("ravelonBaseGeometry", control->geometry());
 }
 
-void ShowPressedKeyAsClose(QWidget* control, QObject* filter)
-{
-    control->installEventFilter(filter);
-}
-
 // Runs a long load with the busy cursor, and always puts the cursor back.
 class BusyCursor {
 public:
@@ -185,7 +180,7 @@ void TLightF::BuildControlGroup()
     LPTBox->setEditable(false);
     LPTBox->setToolTip(tr("Select parallel port"));
     LPTBox->setCursor(Qt::PointingHandCursor);
-    ShowPressedKeyAsClose(LPTBox, this);
+    LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);
@@ -203,7 +198,7 @@ void TLightF::BuildControlGroup()
     SpeedTrackBar->setTickPosition(QSlider::NoTicks);
     SpeedTrackBar->setToolTip(tr("Interval in miliseconds"));
     SpeedTrackBar->setCursor(Qt::PointingHandCursor);
-    ShowPressedKeyAsClose(SpeedTrackBar, this);
+    SpeedTrackBar->installEventFilter(this);
     connect(SpeedTrackBar, &QSlider::valueChanged, this, &TLightF::SpeedTrackBarChange);
 }
 
@@ -262,7 +257,7 @@ void TLightF::BuildActions()
     });
     connect(Grid, &StringGrid::CellMouseDown, this, &TLightF::GridMouseDown);
     connect(Grid, &StringGrid::MouseMovedOverCell, this, &TLightF::GridMouseMove);
-    ShowPressedKeyAsClose(Grid, this);
+    Grid->installEventFilter(this);
 
     LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, {}, tr("Open"), Glyphs::OpenFolder());
     SaveBut = MakeSpeedButton(ActionBox, {144, 48, 25, 25}, {}, tr("Save"), Glyphs::FloppyDisk());
