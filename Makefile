@@ -2,6 +2,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
@@ -9,7 +10,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows run test bench build build-asan windows-check screenshot clean
+.PHONY: all deps deps-windows run test bench build build-asan build-tsan windows-check screenshot clean
 
 all: build
 
@@ -41,22 +42,33 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# ThreadSanitizer for the Qt-free code, where the output thread meets the window's edits.
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAVELON_TSAN=ON -DRAVELON_QT=OFF
+
+build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/ravelon
 
 # The Windows side of the non-Qt code has no Linux test of its own; at least it must
-# compile, with the project's warnings, for Windows 7 and later.
-windows-check: deps-windows
-	x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
-	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only core/*.cpp patterns/*.cpp playback/WinPortWriter.cpp
+# compile, with the project's warnings, for Windows 7 and later. The posix thread model,
+# because the output thread needs std::thread and std::mutex.
+WINDOWS_SOURCES = core/*.cpp patterns/*.cpp $(filter-out playback/Parport% playback/TimerFd%,$(wildcard playback/*.cpp))
 
-test: build build-asan windows-check
+windows-check: deps-windows
+	x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
+	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only $(WINDOWS_SOURCES)
+
+test: build build-asan build-tsan windows-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench

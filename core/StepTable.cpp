@@ -1,6 +1,7 @@
 #include "core/StepTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -54,11 +55,9 @@ void StepTable::SetCells(int column, int row, std::string_view text)
         return;
     const bool channelCell = IsChannel(column) && row >= 1;
     if (channelCell && MakeDense(row)) {
-        auto& bits = bits_[static_cast<std::size_t>(row)];
-        if (text == kMark)
-            bits = static_cast<std::uint8_t>(bits | ChannelBit(column));
-        else
-            bits = static_cast<std::uint8_t>(bits & ~ChannelBit(column));
+        const auto r = static_cast<std::size_t>(row);
+        const std::uint8_t bit = ChannelBit(column);
+        StoreBits(r, static_cast<std::uint8_t>(CountsAsSet(text) ? bits_[r] | bit : bits_[r] & ~bit));
         if (text == kMark || text.empty()) {
             EraseSideRange(column, row, row);
             return;
@@ -78,6 +77,8 @@ void StepTable::SetCells(int column, int row, std::string_view text)
 
 std::uint8_t StepTable::StepToByte(int row) const
 {
+    if (row >= 1 && HasBits(row))
+        return bits_[static_cast<std::size_t>(row)];
     return ChannelsWhere(row, [](std::string_view text) { return CountsAsSet(text); });
 }
 
@@ -111,7 +112,7 @@ void StepTable::ByteToStep(int value, int row)
         for (int c = 1; c <= kChannelCount; ++c)
             EraseSideRange(c, row, row);
     }
-    bits_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(value & 0xFF);
+    StoreBits(static_cast<std::size_t>(row), static_cast<std::uint8_t>(value & 0xFF));
 }
 
 void StepTable::RenumberSteps()
@@ -127,16 +128,23 @@ void StepTable::CopyStepBytes(int firstRow, std::span<std::uint8_t> out) const
 {
     if (out.empty())
         return;
-    if (channelTexts_ != 0 || firstRow < 1) {
-        for (std::size_t i = 0; i < out.size(); ++i)
+    const auto stepToByteFrom = [this, &out, firstRow](std::size_t from) {
+        for (std::size_t i = from; i < out.size(); ++i)
             out[i] = StepToByte(firstRow + static_cast<int>(i));
+    };
+    if (firstRow < 1) {
+        stepToByteFrom(0);
         return;
     }
+    // Dense rows hold their step bytes as they are; rows past them are empty unless the side map says otherwise.
     const auto first = static_cast<std::size_t>(firstRow);
     const std::size_t held = first < bits_.size() ? std::min(out.size(), bits_.size() - first) : 0;
     if (held != 0)
         std::memcpy(out.data(), bits_.data() + first, held);
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), std::uint8_t{0});
+    if (channelTexts_ != 0)
+        stepToByteFrom(held);
+    else
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), std::uint8_t{0});
 }
 
 void StepTable::WriteStepBytes(int firstRow, std::span<const std::uint8_t> bytes)
@@ -147,13 +155,23 @@ void StepTable::WriteStepBytes(int firstRow, std::span<const std::uint8_t> bytes
     const std::size_t end = first + bytes.size();  // one past the last row written
     if (end - 1 > static_cast<std::size_t>(kMaxRowCount))
         return;
+    if (!CanHoldRows(end)) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            ByteToStep(bytes[i], firstRow + static_cast<int>(i));
+        return;
+    }
     if (end > bits_.size())
         GrowBits(end);
     if (channelTexts_ != 0) {
         for (int c = 1; c <= kChannelCount; ++c)
             EraseSideRange(c, firstRow, static_cast<int>(end - 1));
     }
-    std::memcpy(bits_.data() + first, bytes.data(), bytes.size());
+    if (pinned_) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            StoreBits(first + i, bytes[i]);
+    } else {
+        std::memcpy(bits_.data() + first, bytes.data(), bytes.size());
+    }
 }
 
 void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, MarkChange change)
@@ -166,27 +184,45 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
     const auto last = static_cast<std::size_t>(lastRow);
     // Setting or toggling marks every empty cell of the range, so the range must be dense;
     // clearing has nothing to do in rows that hold no bits.
-    if (!clearing && last >= bits_.size())
+    if (!clearing && last >= bits_.size() && CanHoldRows(last + 1))
         GrowBits(last + 1);
-    const auto bits = std::span(bits_).subspan(std::min(first, bits_.size()));
-    const auto range = bits.first(std::min(bits.size(), last + 1 - first));
+    const std::size_t denseEnd = std::min(last + 1, bits_.size());
     const auto mask = channels;
-    switch (change) {
-    case MarkChange::Set:
-        for (auto& b : range)
-            b = static_cast<std::uint8_t>(b | mask);
-        break;
-    case MarkChange::Clear:
-        for (auto& b : range)
-            b = static_cast<std::uint8_t>(b & ~mask);
-        break;
-    case MarkChange::Toggle:
-        for (auto& b : range)
-            b = static_cast<std::uint8_t>(b ^ mask);
-        break;
+    if (first < denseEnd) {
+        switch (change) {
+        case MarkChange::Set:
+            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b | mask); });
+            break;
+        case MarkChange::Clear:
+            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b & ~mask); });
+            break;
+        case MarkChange::Toggle:
+            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ mask); });
+            break;
+        }
     }
+    SettleChannelTexts(mask, firstRow, lastRow, change);
+    // Rows a pinned table cannot hold densely go cell by cell, into the side map; while
+    // playing the window never edits past the steps, so this is a safety net only.
+    if (clearing)
+        return;
+    for (std::size_t row = std::max(first, denseEnd); row <= last; ++row) {
+        for (int c = 1; c <= kChannelCount; ++c) {
+            if ((mask & ChannelBit(c)) == 0)
+                continue;
+            const int r = static_cast<int>(row);
+            SetCells(c, r, change == MarkChange::Set || Cells(c, r) != kMark ? kMark : std::string_view());
+        }
+    }
+}
+
+void StepTable::SettleChannelTexts(std::uint8_t mask, int firstRow, int lastRow, MarkChange change)
+{
     if (channelTexts_ == 0)
         return;
+    // Only the dense rows settle here; a clear also drops the texts of rows past them.
+    if (change != MarkChange::Clear)
+        lastRow = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lastRow), bits_.empty() ? 0 : bits_.size() - 1));
     // A cell with a text of its own is neither marked nor empty in the bits: settle it by its text.
     for (int c = 1; c <= kChannelCount; ++c) {
         if ((mask & ChannelBit(c)) == 0)
@@ -197,10 +233,7 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
             if (row >= bits_.size())
                 continue;
             const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && it->second != kMark);
-            if (marked)
-                bits_[row] = static_cast<std::uint8_t>(bits_[row] | ChannelBit(c));
-            else
-                bits_[row] = static_cast<std::uint8_t>(bits_[row] & ~ChannelBit(c));
+            StoreBits(row, static_cast<std::uint8_t>(marked ? bits_[row] | ChannelBit(c) : bits_[row] & ~ChannelBit(c)));
         }
         EraseSideRange(c, firstRow, lastRow);
     }
@@ -208,7 +241,7 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
 
 void StepTable::ReserveRows(std::size_t rows)
 {
-    if (rows > bits_.capacity())
+    if (rows > bits_.capacity() && !pinned_)
         bits_.reserve(rows);
 }
 
@@ -217,6 +250,8 @@ bool StepTable::MakeDense(int row)
     const auto needed = static_cast<std::size_t>(row) + 1;
     if (needed <= bits_.size())
         return true;
+    if (!CanHoldRows(needed))
+        return false;
     const std::size_t reach = std::max(bits_.size() * 2, static_cast<std::size_t>(rowCount_)) + kDenseReach;
     if (needed > reach)
         return false;
@@ -235,14 +270,17 @@ void StepTable::GrowBits(std::size_t size)
     bits_.resize(size, 0);
     if (channelTexts_ == 0 || size <= 1)
         return;
-    // Marks written out in the side map while their row was far away join the bits now.
+    // Texts written in the side map while their row was far away join the bits now:
+    // a mark becomes its bit, any other text sets the bit it counts as and stays.
     const int firstRow = static_cast<int>(std::max<std::size_t>(oldSize, 1));
     const int lastRow = static_cast<int>(size - 1);
     for (int c = 1; c <= kChannelCount; ++c) {
         auto it = side_.lower_bound({c, firstRow});
         while (it != side_.end() && it->first.first == c && it->first.second <= lastRow) {
+            const auto row = static_cast<std::size_t>(it->first.second);
+            if (CountsAsSet(it->second))
+                StoreBits(row, static_cast<std::uint8_t>(bits_[row] | ChannelBit(c)));
             if (it->second == kMark) {
-                bits_[static_cast<std::size_t>(it->first.second)] |= ChannelBit(c);
                 it = side_.erase(it);
                 --channelTexts_;
             } else {
@@ -252,9 +290,87 @@ void StepTable::GrowBits(std::size_t size)
     }
 }
 
+void StepTable::StoreBits(std::size_t row, std::uint8_t value)
+{
+    if (pinned_)
+        std::atomic_ref<std::uint8_t>(bits_[row]).store(value, std::memory_order_relaxed);
+    else
+        bits_[row] = value;
+}
+
+template <typename Change>
+void StepTable::ChangeBits(std::size_t first, std::size_t last, Change change)
+{
+    std::uint8_t* const bits = bits_.data();
+    if (pinned_) {
+        for (std::size_t row = first; row <= last; ++row)
+            std::atomic_ref<std::uint8_t>(bits[row]).store(change(bits[row]), std::memory_order_relaxed);
+    } else {
+        for (std::size_t row = first; row <= last; ++row)
+            bits[row] = change(bits[row]);
+    }
+}
+
+StepBytes StepTable::PinSteps()
+{
+    // Every step gets its byte now, so nothing the thread reads can move later.
+    const auto rows = static_cast<std::size_t>(rowCount_);
+    if (bits_.size() < rows)
+        GrowBits(rows);
+    pinned_ = true;
+    pinnedBits_ = bits_.data();
+    pinnedRows_ = rowCount_;
+    return StepBytes(bits_.data(), rowCount_ - 1);
+}
+
+void StepTable::UnpinSteps()
+{
+    pinned_ = false;
+    pinnedBits_ = nullptr;
+    pinnedRows_ = 0;
+}
+
+std::string StepTable::CheckInvariants() const
+{
+#ifdef NDEBUG
+    return {};
+#else
+    std::string problems;
+    const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
+    if (rowCount_ < 1)
+        problem("row count below 1");
+    if (numberedTo_ < 0 || numberedTo_ >= kMaxRowCount)
+        problem("numbered rows out of range");
+    if (!bits_.empty() && bits_[0] != 0)
+        problem("the header row has channel bits");
+    std::size_t channelTexts = 0;
+    for (const auto& [key, text] : side_) {
+        const auto [column, row] = key;
+        const std::string where = " at (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+        const bool channelCell = IsChannel(column) && row >= 1;
+        channelTexts += channelCell ? 1 : 0;
+        if (text.empty())
+            problem("empty text stored" + where);
+        if (column == 0 && row >= 1 && row <= numberedTo_ && text == std::to_string(row))
+            problem("implied step number stored" + where);
+        if (channelCell && HasBits(row)) {
+            if (text == kMark)
+                problem("mark stored beside its bit" + where);
+            if (((bits_[static_cast<std::size_t>(row)] & ChannelBit(column)) != 0) != CountsAsSet(text))
+                problem("bit disagrees with the text" + where);
+        }
+    }
+    if (channelTexts != channelTexts_)
+        problem("channel text count " + std::to_string(channelTexts_) + ", side map holds " + std::to_string(channelTexts));
+    if (pinned_ && (bits_.data() != pinnedBits_ || bits_.size() < static_cast<std::size_t>(pinnedRows_)))
+        problem("pinned steps moved or shrank");
+    return problems;
+#endif
+}
+
 void StepTable::EraseSideRange(int column, int firstRow, int lastRow)
 {
-    if (side_.empty())
+    if (side_.empty() || lastRow < firstRow)
         return;
     auto from = side_.lower_bound({column, firstRow});
     const auto to = side_.upper_bound({column, lastRow});

@@ -13,8 +13,21 @@
 // cells of a row live as one byte of bits, step numbers written by
 // RenumberSteps are implied rather than stored, and any other text sits in a
 // small side map.
+//
+// Invariants (CheckInvariants tests them in debug builds):
+// - 1 <= rowCount_ <= kMaxRowCount; the counts never move or clear a stored cell.
+// - bits_[r] for r >= 1 ("dense" rows) holds StepToByte(r): bit c-1 is set exactly
+//   when channel c's text counts as set. Row 0 of bits_ is unused and stays 0.
+// - side_ holds only texts a cell would not read without them: never "X" or ""
+//   in a dense channel cell, never "" elsewhere, never the implied number of a
+//   row 1..numberedTo_ in column 0.
+// - channelTexts_ counts the side_ entries in channel cells (column 1..8, row >= 1).
+// - While pinned (playing), bits_ neither moves nor shrinks, holds every step of
+//   the pinned count, and each of its bytes is written as a relaxed atomic store,
+//   because the output thread reads them through a StepBytes view at any moment.
 
 #include "core/HugePageAllocator.h"
+#include "core/StepBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +86,17 @@ public:
     // Bytes held for the channel bits (for memory figures).
     std::size_t StorageBytes() const { return bits_.capacity(); }
 
+    // For playing: makes every step of the current count dense and holds the bits in
+    // place until UnpinSteps, so another thread can read them through the view while
+    // this one edits. Call UnpinSteps only once that thread reads no more.
+    StepBytes PinSteps();
+    void UnpinSteps();
+    bool IsPinned() const { return pinned_; }
+
+    // Debug builds: what breaks the invariants above, or "" when they hold.
+    // Release builds check nothing and return "".
+    std::string CheckInvariants() const;
+
 private:
     using Key = std::pair<int, int>;  // (column, row), ordered column first so a column's rows are a range
 
@@ -84,6 +108,17 @@ private:
     void GrowBits(std::size_t size);
     void EraseSideRange(int column, int firstRow, int lastRow);
     bool HasChannelText(int row) const;
+    // After a bulk change of the bits: cells with a text of their own get the result
+    // the same change gives cell by cell, and lose the text.
+    void SettleChannelTexts(std::uint8_t mask, int firstRow, int lastRow, MarkChange change);
+    // Every write of a dense row's bits goes through here: atomic while pinned.
+    void StoreBits(std::size_t row, std::uint8_t value);
+    // Applies `change` to every byte of rows [first, last] of the bits; a plain loop the
+    // compiler vectorises while nothing else reads them, atomic stores while pinned.
+    template <typename Change>
+    void ChangeBits(std::size_t first, std::size_t last, Change change);
+    // How far the dense rows may grow without moving: anywhere unless pinned.
+    bool CanHoldRows(std::size_t size) const { return !pinned_ || size <= bits_.capacity(); }
     // The step byte of the channels whose cell text satisfies `holds`.
     template <typename Predicate>
     std::uint8_t ChannelsWhere(int row, Predicate holds) const;
@@ -95,4 +130,7 @@ private:
     std::map<Key, std::string> side_;
     // How many side entries lie in channel columns: zero keeps StepToByte a single load.
     std::size_t channelTexts_ = 0;
+    bool pinned_ = false;
+    const std::uint8_t* pinnedBits_ = nullptr;
+    int pinnedRows_ = 0;
 };

@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <utility>
 
 namespace {
 
 // Closes the device on every way out of a write.
 class DeviceHandle {
 public:
+    // Non-blocking, so a device that does not answer cannot hold the output thread in open.
     explicit DeviceHandle(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY))
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
     {
     }
     ~DeviceHandle()
@@ -35,12 +35,12 @@ private:
 
 } // namespace
 
-ParportWriter::ParportWriter(std::string deviceFolder)
-    : deviceFolder_(std::move(deviceFolder))
+ParportWriter::ParportWriter(std::string_view portName, std::string_view deviceFolder)
+    : path_(DevicePath(portName, deviceFolder))
 {
 }
 
-std::optional<std::string> ParportWriter::DevicePath(std::string_view portName) const
+std::optional<std::string> ParportWriter::DevicePath(std::string_view portName, std::string_view deviceFolder)
 {
     constexpr std::string_view kPrefix = "LPT";
     if (portName.size() <= kPrefix.size() || portName.substr(0, kPrefix.size()) != kPrefix)
@@ -50,24 +50,24 @@ std::optional<std::string> ParportWriter::DevicePath(std::string_view portName) 
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc() || end != digits.data() + digits.size() || number < 1)
         return std::nullopt;
-    return deviceFolder_ + "/parport" + std::to_string(number - 1);
+    return std::string(deviceFolder) + "/parport" + std::to_string(number - 1);
 }
 
-void ParportWriter::Write(std::string_view portName, std::uint8_t value)
+PortState ParportWriter::Write(std::uint8_t value)
 {
-    const auto path = DevicePath(portName);
-    if (!path)
-        return;
-    const DeviceHandle device(*path);
+    if (!path_)
+        return PortState::Unavailable;
+    const DeviceHandle device(*path_);
     // Anything that is not a parallel port refuses the claim, so nothing is ever written to it.
     if (!device.IsOpen() || ::ioctl(device.Fd(), PPCLAIM) != 0)
-        return;
+        return PortState::Unavailable;
     unsigned char data = value;
     ::ioctl(device.Fd(), PPWDATA, &data);
     ::ioctl(device.Fd(), PPRELEASE);
+    return PortState::Written;
 }
 
-std::unique_ptr<PortWriter> MakeSystemPortWriter()
+std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
 {
-    return std::make_unique<ParportWriter>();
+    return std::make_shared<ParportWriter>(portName);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Linux: "LPTn" is the kernel's user-space parallel port /dev/parport(n-1).
-// Each write opens the device, claims the port, sets the data lines, releases
-// the port and closes the device.
+// Each write opens the device without blocking, claims the port, sets the data
+// lines, releases the port and closes the device.
 
 #include "playback/PortWriter.h"
 
@@ -11,13 +11,13 @@
 class ParportWriter final : public PortWriter {
 public:
     // deviceFolder is "/dev" in the program; tests point it at a folder of their own.
-    explicit ParportWriter(std::string deviceFolder = "/dev");
+    explicit ParportWriter(std::string_view portName, std::string_view deviceFolder = "/dev");
 
-    void Write(std::string_view portName, std::uint8_t value) override;
+    PortState Write(std::uint8_t value) override;
 
     // "/dev/parport0" for "LPT1"; nothing for a name that is not LPT followed by a port number.
-    std::optional<std::string> DevicePath(std::string_view portName) const;
+    static std::optional<std::string> DevicePath(std::string_view portName, std::string_view deviceFolder = "/dev");
 
 private:
-    std::string deviceFolder_;
+    std::optional<std::string> path_;
 };

@@ -2,49 +2,67 @@
 
 #include <algorithm>
 
-Player::Player(const StepTable& table, PlayerHost& host, std::unique_ptr<StepClock> clock)
-    : table_(table)
-    , host_(host)
-    , clock_(std::move(clock))
+int Player::ClampInterval(int milliseconds)
 {
-    clock_->OnTick([this] { Tick(); });
+    return std::clamp(milliseconds, kMinInterval, kMaxInterval);
 }
 
-void Player::OnTick(std::function<void()> tick)
+Player::Player(TimerFactory makeTimer)
+    : makeTimer_(std::move(makeTimer))
 {
-    clock_->OnTick(std::move(tick));
-}
-
-void Player::Start()
-{
-    currentStep_ = 1;
-    clock_->Start(interval_);
-}
-
-void Player::Stop()
-{
-    currentStep_ = 1;
-    clock_->Stop();
 }
 
 void Player::SetInterval(int milliseconds)
 {
-    interval_ = std::clamp(milliseconds, kMinInterval, kMaxInterval);
-    if (clock_->IsActive())
-        clock_->Start(interval_);
+    interval_ = ClampInterval(milliseconds);
+    if (running_)
+        running_->SetInterval(std::chrono::milliseconds(interval_));
 }
 
-void Player::Tick()
+bool Player::Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow)
 {
-    host_.PortWrite(table_.StepToByte(currentStep_));
-    host_.RefreshStatus();
-    host_.RepaintGrid();
-    ++currentStep_;
-    // ">=" rather than "==": should the steps ever shrink under the player, it still wraps.
-    if (currentStep_ >= table_.RowCount()) {
-        currentStep_ = 1;
-        host_.ScrollGridToTop();
-    }
-    if (currentStep_ > 2)
-        host_.ScrollGridLineDown();
+    if (running_)
+        return true;
+    if (!LastRunFinished())
+        return false;
+    stopped_.reset();
+    shown_ = {};
+    stepCount_ = steps.StepCount();
+    running_ = std::make_unique<OutputThread>(OutputThread::Setup{
+        steps, std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
+    return true;
+}
+
+void Player::Stop()
+{
+    if (!running_)
+        return;
+    running_->Stop();
+    stopped_ = std::move(running_);
+}
+
+Player::CatchUp Player::CatchUpWithPlayed()
+{
+    OutputThread* const thread = Latest();
+    if (thread == nullptr)
+        return {shown_, 0, shown_.step};
+    // Marked shown before reading, so a step played right after the read wakes the window again.
+    thread->Shown();
+    const PlayedStep latest = thread->LastPlayed();
+    const CatchUp caughtUp{latest, latest.StepsSince(shown_), shown_.step};
+    shown_ = latest;
+    return caughtUp;
+}
+
+int Player::CurrentStep() const
+{
+    if (!running_ || stepCount_ == 0)
+        return 1;
+    return shown_.step % stepCount_ + 1;
+}
+
+std::uint64_t Player::StepsPlayed() const
+{
+    const OutputThread* const thread = Latest();
+    return thread ? thread->StepsPlayed() : 0;
 }

@@ -1,16 +1,15 @@
 #pragma once
-// Plays the steps in a loop. Each tick outputs the current step to the port,
-// shows it on the lamps and the grid, then moves on, wrapping to step 1 after
-// the last one; the grid follows by scrolling.
-//
-// The player holds only the position and the clock; everything it shows or
-// writes goes through its host (the window), so a tick can be tested without
-// a window and without waiting.
+// Plays the steps in a loop: the window's side of playback. The output thread
+// does the playing (see OutputThread); the player starts and stops it, keeps
+// the interval, and tells the window what was played since it last looked.
 
-#include "core/StepTable.h"
-#include "playback/PlayerHost.h"
-#include "playback/StepClock.h"
+#include "core/StepBytes.h"
+#include "playback/OutputThread.h"
+#include "playback/PlayedStep.h"
+#include "playback/PortWriter.h"
+#include "playback/StepTimer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,28 +17,50 @@ class Player {
 public:
     static constexpr int kMinInterval = 1;
     static constexpr int kMaxInterval = 1000;
+    // The one place an interval is brought into range.
+    static int ClampInterval(int milliseconds);
 
-    Player(const StepTable& table, PlayerHost& host, std::unique_ptr<StepClock> clock);
+    using TimerFactory = std::function<std::unique_ptr<StepTimer>()>;
 
-    // The row the next tick outputs; 1 after every start and stop.
-    int CurrentStep() const { return currentStep_; }
-    bool IsRunning() const { return clock_->IsActive(); }
+    explicit Player(TimerFactory makeTimer = MakeSystemStepTimer);
+
+    bool IsRunning() const { return running_ != nullptr; }
     int Interval() const { return interval_; }
-
-    // The first tick follows one interval after the start; nothing is output at once.
-    void Start();
-    void Stop();
     // Clamped to 1..1000 ms; while running the schedule starts again from now.
     void SetInterval(int milliseconds);
 
-    void Tick();
-    // What the clock runs at each tick; Tick unless the host wants to see the tick first.
-    void OnTick(std::function<void()> tick);
+    // Plays steps 1..steps.StepCount() to `port`, the first one interval from now.
+    // `wakeWindow` is called on the output thread, at most once a frame, when there is
+    // something new to show. Refused (false) while the thread of the last run is still
+    // held up by its device: two threads must not share one port.
+    bool Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow);
+    // The thread plays no further step; what it played last stays readable through CatchUp.
+    void Stop();
+
+    struct CatchUp {
+        PlayedStep latest;          // step 0 when nothing was played yet
+        std::uint32_t stepsSince;   // played since the last catch-up; 0: nothing new
+        int previousStep;           // the step shown before, 0 after a start
+    };
+    // What was played since the window last looked; the window shows `latest`.
+    CatchUp CatchUpWithPlayed();
+
+    // The row the next step plays, as far as the window has seen: 1 while stopped.
+    int CurrentStep() const;
+    // Steps played in this run, or the last one when stopped.
+    std::uint64_t StepsPlayed() const;
+    // False while the thread of the stopped run is still held up in its device.
+    bool LastRunFinished() const { return !stopped_ || stopped_->HasFinished(); }
 
 private:
-    const StepTable& table_;
-    PlayerHost& host_;
-    std::unique_ptr<StepClock> clock_;
-    int currentStep_ = 1;
+    OutputThread* Latest() const { return running_ ? running_.get() : stopped_.get(); }
+
+    TimerFactory makeTimer_;
     int interval_ = 100;
+    int stepCount_ = 0;
+    std::unique_ptr<OutputThread> running_;
+    // The last run after it stopped: its final step is still to be shown, and its thread
+    // may still be held up in the device.
+    std::unique_ptr<OutputThread> stopped_;
+    PlayedStep shown_;
 };

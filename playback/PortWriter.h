@@ -1,21 +1,30 @@
 #pragma once
-// Puts one step byte on the eight data lines of a parallel port. Bit 0 drives
-// data line D0 (channel 1), bit 7 drives D7 (channel 8).
+// Puts one step byte on the eight data lines of the port the user chose. Bit 0
+// drives data line D0 (channel 1), bit 7 drives D7 (channel 8).
 //
-// The port is opened, written and closed at every step, so no handle outlives
-// a step. A port that cannot be opened is skipped without a word: the player
-// goes on and the next step tries again.
+// A writer is made for one port when playback starts and is used by the output
+// thread only. Each write opens the device, writes and closes it again, so no
+// handle outlives a step; a port that cannot be opened is skipped and the next
+// step tries again.
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+// What became of a step's byte, as far as the writer can tell.
+enum class PortState : std::uint8_t {
+    Unknown = 0,   // nothing written yet
+    Written = 1,   // the device took the byte
+    Unavailable = 2,  // the device could not be opened or claimed; the byte went nowhere
+};
+
 class PortWriter {
 public:
     virtual ~PortWriter() = default;
-    // portName is the name the user chose: "LPT1", "LPT2" or "LPT3".
-    virtual void Write(std::string_view portName, std::uint8_t value) = 0;
+    virtual PortState Write(std::uint8_t value) = 0;
 };
 
-// The writer for the system this program was built for.
-std::unique_ptr<PortWriter> MakeSystemPortWriter();
+// The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the
+// system this program was built for. Shared, because a thread held up in the device
+// keeps using it after the window has moved on.
+std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName);

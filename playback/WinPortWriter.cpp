@@ -2,20 +2,23 @@
 
 #include <windows.h>
 
-#include <string>
-
-void WinPortWriter::Write(std::string_view portName, std::uint8_t value)
+WinPortWriter::WinPortWriter(std::string_view portName)
+    : name_(portName)
 {
-    const std::string name(portName);
-    const HANDLE port = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+PortState WinPortWriter::Write(std::uint8_t value)
+{
+    const HANDLE port = CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (port == INVALID_HANDLE_VALUE)
-        return;
+        return PortState::Unavailable;
     DWORD written = 0;
     WriteFile(port, &value, 1, &written, nullptr);
     CloseHandle(port);
+    return PortState::Written;
 }
 
-std::unique_ptr<PortWriter> MakeSystemPortWriter()
+std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
 {
-    return std::make_unique<WinPortWriter>();
+    return std::make_shared<WinPortWriter>(portName);
 }

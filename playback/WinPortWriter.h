@@ -4,7 +4,13 @@
 
 #include "playback/PortWriter.h"
 
+#include <string>
+
 class WinPortWriter final : public PortWriter {
 public:
-    void Write(std::string_view portName, std::uint8_t value) override;
+    explicit WinPortWriter(std::string_view portName);
+    PortState Write(std::uint8_t value) override;
+
+private:
+    std::string name_;
 };

@@ -102,6 +102,11 @@ void StringGrid::ScrollToTop()
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
+void StringGrid::ScrollTo(int topRow)
+{
+    verticalScrollBar()->setValue(topRow);
+}
+
 void StringGrid::ScrollLineDown()
 {
     verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);

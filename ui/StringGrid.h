@@ -63,6 +63,8 @@ public:
 
     int TopRow() const;
     void ScrollToTop();
+    // Puts `topRow` at the top, as far as the scroll range allows.
+    void ScrollTo(int topRow);
     // One row down, as far as the range allows.
     void ScrollLineDown();
     void RepaintNow();

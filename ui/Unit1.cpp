@@ -4,6 +4,7 @@
 #include "core/Examples.h"
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
+#include "playback/GridFollowing.h"
 #include "ui/Credits.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
@@ -92,15 +93,14 @@ public:
 
 } // namespace
 
-TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> clock, QWidget* parent)
+TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , port_(std::move(port))
+    , openPort_(std::move(openPort))
 {
     // Hints show at once. The pause lives in the application's style, which goes in
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
-    Timer = std::make_unique<Player>(steps_, static_cast<PlayerHost&>(*this), std::move(clock));
-    Timer->OnTick([this] { TimerTimer(); });
+    Timer = std::make_unique<Player>(std::move(makeTimer));
     ImageList = Glyphs::ImageList();
     const QString filters = QString::fromStdString(PatternDialogFilters());
     OpenDialog = FileDialog::StandardOpen(filters);
@@ -126,6 +126,8 @@ TLightF::TLightF(std::unique_ptr<PortWriter> port, std::unique_ptr<StepClock> cl
 
 TLightF::~TLightF()
 {
+    // From here on the output thread reads no step and posts nothing to this window;
+    // a thread held up in the device finishes alone with its share of the port.
     Timer->Stop();
     // The grid shows the steps: it goes while they are still here, not with the other children later.
     delete ActionBox;
@@ -192,7 +194,7 @@ void TLightF::BuildControlGroup()
     SpeedTrackBar = new QSlider(Qt::Horizontal, CtrlGroup);
     SpeedTrackBar->setGeometry(8, 104, 118, 25);
     SpeedTrackBar->setRange(Player::kMinInterval, Player::kMaxInterval);
-    SpeedTrackBar->setValue(100);
+    SpeedTrackBar->setValue(Timer->Interval());
     SpeedTrackBar->setSingleStep(1);
     SpeedTrackBar->setPageStep(2);
     SpeedTrackBar->setTickPosition(QSlider::NoTicks);
@@ -286,15 +288,29 @@ void TLightF::ONOFFButClick(bool down)
 {
     struckStep_ = 0;
     if (down) {
+        // The output thread reads the steps where they are, so they stay put until it stops.
+        const StepBytes steps = steps_.PinSteps();
+        const auto wakeWindow = [this] { QMetaObject::invokeMethod(this, &TLightF::TimerTimer, Qt::QueuedConnection); };
+        // The port is chosen once here; the list is locked while playing.
+        if (!Timer->Start(steps, openPort_(LPTBox->currentText().toStdString()), wakeWindow)) {
+            // The last run's thread is still held up in its device: it must finish first.
+            steps_.UnpinSteps();
+            ONOFFBut->setChecked(false);
+            Boxes.beep();
+            return;
+        }
         Grid->ScrollToTop();
         ONOFFBut->setText(tr("OFF"));
         ONOFFBut->setIcon(QIcon(ImageList[2]));
-        Timer->Start();
         SetPlayingControlsEnabled(false);
     } else {
         ONOFFBut->setText(tr("ON"));
         ONOFFBut->setIcon(QIcon(ImageList[3]));
         Timer->Stop();
+        steps_.UnpinSteps();
+        // Once more, so the lamps keep the last byte actually played.
+        TimerTimer();
+        struckStep_ = 0;
         Grid->RepaintNow();
         SetPlayingControlsEnabled(true);
     }
@@ -387,7 +403,17 @@ void TLightF::FillBut2Click()
 
 void TLightF::TimerTimer()
 {
-    Timer->Tick();
+    // The output thread wakes this at most once a frame; it shows the step played last.
+    const Player::CatchUp caughtUp = Timer->CatchUpWithPlayed();
+    if (caughtUp.stepsSince == 0)
+        return;
+    const PlayedStep& played = caughtUp.latest;
+    RefreshStatus(played.value);
+    // Only the row losing the bar and the row getting it change.
+    const int previous = struckStep_;
+    struckStep_ = played.step;
+    Grid->RepaintRows({previous, struckStep_});
+    Grid->ScrollTo(FollowingTopRow(Grid->TopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
 }
 
 void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)
@@ -459,35 +485,10 @@ void TLightF::ToggleCell(int column, int row)
     ::ToggleCell(steps_, column, row);
 }
 
-void TLightF::RefreshStatus()
+void TLightF::RefreshStatus(std::uint8_t value)
 {
-    const std::uint8_t marks = steps_.MarkBits(CurrentStep());
     for (std::size_t c = 0; c < lamps_.size(); ++c)
-        lamps_[c]->SetOn((marks >> c) & 1u);
-}
-
-void TLightF::PortWrite(std::uint8_t value)
-{
-    port_->Write(LPTBox->currentText().toStdString(), value);
-}
-
-void TLightF::RepaintGrid()
-{
-    // The bar stays on the step just played until the next tick, whatever else repaints the grid
-    // meanwhile. Only the row losing the bar and the row getting it have changed.
-    const int previous = struckStep_;
-    struckStep_ = CurrentStep();
-    Grid->RepaintRows({previous, struckStep_});
-}
-
-void TLightF::ScrollGridToTop()
-{
-    Grid->ScrollToTop();
-}
-
-void TLightF::ScrollGridLineDown()
-{
-    Grid->ScrollLineDown();
+        lamps_[c]->SetOn((value >> c) & 1u);
 }
 
 void TLightF::closeEvent(QCloseEvent* event)

@@ -7,7 +7,6 @@
 #include "core/StepTable.h"
 #include "playback/Player.h"
 #include "playback/PortWriter.h"
-#include "playback/StepClock.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBoxes.h"
 
@@ -17,7 +16,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 class QButtonGroup;
 class QComboBox;
@@ -31,7 +32,7 @@ class StatusLamp;
 class StringGrid;
 struct CellColors;
 
-class TLightF : public QWidget, private PlayerHost {
+class TLightF : public QWidget {
     Q_OBJECT
 
     // First, so that it outlives the player and the grid that show it.
@@ -41,8 +42,11 @@ public:
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
 
-    explicit TLightF(std::unique_ptr<PortWriter> port = MakeSystemPortWriter(),
-                     std::unique_ptr<StepClock> clock = MakeSystemStepClock(), QWidget* parent = nullptr);
+    // Makes the writer for the chosen port when playback starts.
+    using PortOpener = std::function<std::shared_ptr<PortWriter>(std::string_view portName)>;
+
+    explicit TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
+                     QWidget* parent = nullptr);
     ~TLightF() override;
 
     // The controls, as the window is known by them.
@@ -105,8 +109,8 @@ public:
     void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
     void RenumberSteps() { steps_.RenumberSteps(); }
     void ToggleCell(int column, int row);
-    void RefreshStatus() override;
-    void PortWrite(std::uint8_t value) override;
+    // The lamps show the step byte just played.
+    void RefreshStatus(std::uint8_t value);
 
     // The row the next tick plays; 1 while stopped.
     int CurrentStep() const { return Timer->CurrentStep(); }
@@ -121,10 +125,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void RepaintGrid() override;
-    void ScrollGridToTop() override;
-    void ScrollGridLineDown() override;
-
     void BuildControls();
     void BuildControlGroup();
     void BuildExamples();
@@ -132,10 +132,10 @@ private:
     void BuildActions();
     void SetPlayingControlsEnabled(bool enabled);
 
-    std::unique_ptr<PortWriter> port_;
+    PortOpener openPort_;
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
-    // The step that carries the red bar: the one the last tick played.
+    // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
     bool centred_ = false;
 };

@@ -203,3 +203,43 @@ TEST(StepTable, BulkCopyMatchesStepToByte)
     EXPECT_EQ(table.StepToByte(6), 0x81);
     EXPECT_EQ(table.StepToByte(9), 7);
 }
+
+TEST(StepTable, PinnedStepsAreReadWhereTheyLieAndFollowEveryEdit)
+{
+    StepTable table(6);
+    table.SetCells(2, 3, " note ");            // a text that counts as set
+    table.SetCells(4, 40'000'000, "X");         // a far row, kept aside
+    table.SetRowCount(8);
+    const StepBytes steps = table.PinSteps();
+    ASSERT_EQ(steps.StepCount(), 7);
+    EXPECT_GE(table.StorageBytes(), 8u) << "every step has its byte now";
+    EXPECT_LT(table.StorageBytes(), 1u << 20) << "the far row stays aside";
+    EXPECT_EQ(steps.Byte(3), 0b10);
+
+    const std::size_t held = table.StorageBytes();
+    table.ByteToStep(0x81, 1);
+    table.SetCells(5, 2, "X");
+    table.SetCells(5, 3, " ");
+    table.ChangeMarks(0x0F, 4, 7, StepTable::MarkChange::Toggle);
+    table.ChangeMarks(0x0F, 6, 7, StepTable::MarkChange::Clear);
+    table.ChangeMarks(0x40, 1, 7, StepTable::MarkChange::Set);
+    // Edits far past the steps must not move the pinned bytes; they are kept all the same.
+    table.ChangeMarks(0x01, 1, 100'000, StepTable::MarkChange::Set);
+    table.ByteToStep(0x22, 9'000'000);
+    EXPECT_EQ(table.StorageBytes(), held);
+    for (int s = 1; s <= 7; ++s)
+        EXPECT_EQ(steps.Byte(s), table.StepToByte(s)) << s;
+    EXPECT_EQ(table.StepToByte(3), 0x43);
+    EXPECT_EQ(table.StepToByte(100'000), 0x01);
+    EXPECT_EQ(table.StepToByte(9'000'000), 0x22);
+    EXPECT_EQ(table.CheckInvariants(), "");
+
+    // Unpinned, the table grows as it likes again.
+    table.UnpinSteps();
+    table.ChangeMarks(0x01, 1, 2'000'000, StepTable::MarkChange::Toggle);
+    EXPECT_GT(table.StorageBytes(), held);
+    EXPECT_EQ(table.StepToByte(100'000), 0x00);
+    EXPECT_EQ(table.StepToByte(1'999'999), 0x01);
+    EXPECT_EQ(table.StepToByte(9'000'000), 0x22);
+    EXPECT_EQ(table.CheckInvariants(), "");
+}

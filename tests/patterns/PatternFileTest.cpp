@@ -25,10 +25,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
+// The address and thread sanitizers map their own shadow memory and keep their own
+// allocator, so a limit on the address space says nothing about the program under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
 #else
-constexpr bool kUnderAddressSanitizer = false;
+constexpr bool kUnderSanitizer = false;
 #endif
 
 // Bytes of address space the process has mapped now.
@@ -79,7 +81,7 @@ protected:
     std::filesystem::path folder_;
 };
 
-Bytes StepBytes(const StepTable& table, int firstRow, int lastRow)
+Bytes StepBytesOf(const StepTable& table, int firstRow, int lastRow)
 {
     Bytes bytes;
     for (int r = firstRow; r <= lastRow; ++r)
@@ -141,7 +143,7 @@ TEST_F(PatternFileTest, EveryByteValueSurvivesSaveAndLoad)
     EXPECT_EQ(load.status, LoadStatus::Loaded);
     EXPECT_EQ(load.steps, 256);
     EXPECT_EQ(loaded.RowCount(), 257);
-    EXPECT_EQ(StepBytes(loaded, 1, 256), StepBytes(saved, 1, 256));
+    EXPECT_EQ(StepBytesOf(loaded, 1, 256), StepBytesOf(saved, 1, 256));
 
     // Saved again under another name, the bytes are the same.
     ASSERT_TRUE(SavePatternFile(loaded, PathOf("again.r")).saved);
@@ -181,7 +183,7 @@ TEST_F(PatternFileTest, LoadingReplacesTheStepsAndLeavesRowsBeyondThem)
     EXPECT_EQ(load.status, LoadStatus::Loaded);
     EXPECT_EQ(load.steps, 3);
     EXPECT_EQ(table.RowCount(), 4);
-    EXPECT_EQ(StepBytes(table, 1, 3), (Bytes{0xFF, 0x00, 0x81}));
+    EXPECT_EQ(StepBytesOf(table, 1, 3), (Bytes{0xFF, 0x00, 0x81}));
     EXPECT_EQ(table.Cells(3, 1), "X");
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(table.Cells(0, r), std::to_string(r));
@@ -223,8 +225,8 @@ TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
 
 TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
 {
-    if (kUnderAddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer needs more address space than the limit this test sets";
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "the sanitizer needs more address space than the limit this test sets";
     const std::string big = PathOf("big.r");
     const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
@@ -261,7 +263,7 @@ TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
 {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    const Bytes sent = StepBytes(CountingSteps(3000), 1, 3000);
+    const Bytes sent = StepBytesOf(CountingSteps(3000), 1, 3000);
     ASSERT_EQ(::write(ends[1], sent.data(), sent.size()), 3000);
     // With no more data and no waiting, the next read fails.
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
@@ -277,7 +279,7 @@ TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
     EXPECT_EQ(load.reason, std::strerror(EAGAIN));
     EXPECT_EQ(load.steps, 3000);
     EXPECT_EQ(table.RowCount(), 3001);
-    EXPECT_EQ(StepBytes(table, 1, 3000), sent);
+    EXPECT_EQ(StepBytesOf(table, 1, 3000), sent);
     EXPECT_EQ(table.Cells(0, 3000), "3000");
     EXPECT_EQ(table.StepToByte(3001), 0x42);
     EXPECT_EQ(table.StepToByte(9000), 0x24);
@@ -291,7 +293,7 @@ TEST_F(PatternFileTest, SaveReplacesAnOldFileKeepingItsPermissions)
     const StepTable table = CountingSteps(10);
 
     ASSERT_TRUE(SavePatternFile(table, path).saved);
-    EXPECT_EQ(ReadFile(path), StepBytes(table, 1, 10));
+    EXPECT_EQ(ReadFile(path), StepBytesOf(table, 1, 10));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);

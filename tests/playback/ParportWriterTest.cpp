@@ -41,7 +41,6 @@ struct DeviceFolder : ::testing::Test {
 
 TEST(ParportWriter, PortNamesMapToParportDevices)
 {
-    const ParportWriter writer;
     struct Case { const char* name; std::optional<std::string> path; };
     const Case cases[] = {
         {"LPT1", "/dev/parport0"}, {"LPT2", "/dev/parport1"}, {"LPT3", "/dev/parport2"}, {"LPT10", "/dev/parport9"},
@@ -49,14 +48,14 @@ TEST(ParportWriter, PortNamesMapToParportDevices)
         {"LPT1x", std::nullopt}, {"COM1", std::nullopt}, {"", std::nullopt}, {"LPT99999999999", std::nullopt},
     };
     for (const auto& [name, path] : cases)
-        EXPECT_EQ(writer.DevicePath(name), path) << name;
+        EXPECT_EQ(ParportWriter::DevicePath(name), path) << name;
 }
 
 TEST_F(DeviceFolder, MissingDeviceIsSkippedSilently)
 {
-    ParportWriter writer(folder.string());
+    ParportWriter writer("LPT1", folder.string());
     const int before = OpenDescriptors();
-    writer.Write("LPT1", 0x81);
+    EXPECT_EQ(writer.Write(0x81), PortState::Unavailable);
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_FALSE(std::filesystem::exists(folder / "parport0"));
 }
@@ -65,10 +64,10 @@ TEST_F(DeviceFolder, SomethingThatIsNotAParallelPortIsNeverWrittenNorLeftOpen)
 {
     const auto device = folder / "parport1";
     std::ofstream(device, std::ios::binary) << "keep";
-    ParportWriter writer(folder.string());
+    ParportWriter writer("LPT2", folder.string());
     const int before = OpenDescriptors();
     for (int step = 0; step < 10'000; ++step)
-        writer.Write("LPT2", static_cast<std::uint8_t>(step));
+        ASSERT_EQ(writer.Write(static_cast<std::uint8_t>(step)), PortState::Unavailable);
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_EQ(ReadAll(device), "keep");
 }

@@ -1,122 +1,113 @@
+#include "core/StepTable.h"
 #include "playback/Player.h"
-#include "support/ManualClock.h"
+#include "support/BlockingPort.h"
+#include "support/Eventually.h"
+#include "support/ManualStepTimer.h"
+#include "support/RecordingPort.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+using namespace std::chrono_literals;
 
 namespace {
-
-// Records what the player asked of the window, in order.
-class RecordingHost final : public PlayerHost {
-public:
-    void PortWrite(std::uint8_t value) override
-    {
-        bytes.push_back(value);
-        calls += "W";
-    }
-    void RefreshStatus() override { calls += "L"; }
-    void RepaintGrid() override { calls += "P"; }
-    void ScrollGridToTop() override { calls += "T"; }
-    void ScrollGridLineDown() override { calls += "D"; }
-
-    std::vector<std::uint8_t> bytes;
-    std::string calls;
-};
 
 struct PlayerFixture : ::testing::Test {
     PlayerFixture()
     {
-        auto owned = std::make_unique<ManualClock>();
-        clock = owned.get();
-        player = std::make_unique<Player>(table, host, std::move(owned));
+        for (int r = 1; r <= 24; ++r)
+            table.ByteToStep(r, r);
+    }
+
+    bool Start(std::shared_ptr<PortWriter> writer) { return player.Start(table.PinSteps(), std::move(writer), {}); }
+
+    void Step()
+    {
+        const auto before = player.StepsPlayed();
+        timer->Fire();
+        ASSERT_TRUE(Eventually([&] { return player.StepsPlayed() > before; }));
     }
 
     StepTable table;
-    RecordingHost host;
-    ManualClock* clock = nullptr;
-    std::unique_ptr<Player> player;
+    std::shared_ptr<ManualStepTimer> timer;
+    Player player{ManualStepTimer::Factory(timer)};
+    std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
 };
 
 } // namespace
 
-TEST_F(PlayerFixture, PlaysEveryStepThenWrapsWithTheGridFollowing)
-{
-    for (int r = 1; r <= 24; ++r)
-        table.ByteToStep(r * 10, r);
-    player->Start();
-    for (int pass = 0; pass < 2; ++pass) {
-        host.calls.clear();
-        for (int tick = 1; tick <= 24; ++tick)
-            clock->Tick();
-        // The first tick of a pass stays put, the 24th goes back to the top, all others scroll a line.
-        std::string expected = "WLP";
-        for (int tick = 2; tick <= 23; ++tick)
-            expected += "WLPD";
-        expected += "WLPT";
-        EXPECT_EQ(host.calls, expected);
-        EXPECT_EQ(player->CurrentStep(), 1);
-    }
-    ASSERT_EQ(host.bytes.size(), 48u);
-    for (std::size_t i = 0; i < host.bytes.size(); ++i)
-        EXPECT_EQ(host.bytes[i], static_cast<std::uint8_t>((i % 24 + 1) * 10));
-}
-
-TEST_F(PlayerFixture, SingleStepPlaysStepOneEveryTick)
-{
-    table.SetRowCount(2);
-    table.ByteToStep(0x81, 1);
-    table.ByteToStep(0x7E, 2);  // beyond the count: never played
-    player->Start();
-    for (int i = 0; i < 3; ++i) {
-        clock->Tick();
-        EXPECT_EQ(player->CurrentStep(), 1);
-    }
-    EXPECT_EQ(host.bytes, (std::vector<std::uint8_t>{0x81, 0x81, 0x81}));
-    EXPECT_EQ(host.calls, "WLPTWLPTWLPT");
-}
-
-TEST_F(PlayerFixture, StartAndStopBothRestartAtStepOne)
-{
-    player->Start();
-    EXPECT_TRUE(player->IsRunning());
-    EXPECT_TRUE(host.bytes.empty());
-    clock->Tick();
-    clock->Tick();
-    EXPECT_EQ(player->CurrentStep(), 3);
-    player->Stop();
-    EXPECT_FALSE(player->IsRunning());
-    EXPECT_EQ(player->CurrentStep(), 1);
-    EXPECT_EQ(host.bytes.size(), 2u);
-    player->Start();
-    clock->Tick();
-    EXPECT_EQ(player->CurrentStep(), 2);
-}
-
-TEST_F(PlayerFixture, IntervalFollowsTheSliderRangeAndRestartsTheSchedule)
+TEST(Player, IntervalsStayWithinTheSliderRange)
 {
     struct Case { int asked; int kept; };
-    for (const auto& [asked, kept] : {Case{1000, 1000}, Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{5000, 1000}, Case{250, 250}}) {
-        player->SetInterval(asked);
-        EXPECT_EQ(player->Interval(), kept);
-    }
-    EXPECT_EQ(clock->starts, 0);  // stopped: nothing to restart
-    player->Start();
-    EXPECT_EQ(clock->interval, 250);
-    player->SetInterval(7);
-    EXPECT_EQ(clock->starts, 2);
-    EXPECT_EQ(clock->interval, 7);
+    for (const auto& [asked, kept] : {Case{1000, 1000}, Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{5000, 1000}, Case{250, 250}})
+        EXPECT_EQ(Player::ClampInterval(asked), kept) << asked;
 }
 
-TEST_F(PlayerFixture, AnEditWhilePlayingShowsWhenThatStepIsNextPlayed)
+TEST_F(PlayerFixture, CatchingUpTellsTheLatestStepAndHowManyWentBy)
 {
-    player->Start();
-    clock->Tick();
-    clock->Tick();  // step 3 is next
-    table.SetCells(4, 5, "X");
-    clock->Tick();
-    clock->Tick();
-    clock->Tick();
-    EXPECT_EQ(host.bytes.back(), 0x08);
+    player.SetInterval(20);
+    ASSERT_TRUE(Start(port));
+    EXPECT_EQ(timer->Interval(), 20ms);
+    EXPECT_EQ(player.CatchUpWithPlayed().stepsSince, 0u);
+    EXPECT_EQ(player.CurrentStep(), 1);
+    Step();
+    Player::CatchUp caughtUp = player.CatchUpWithPlayed();
+    EXPECT_EQ(caughtUp.latest.step, 1);
+    EXPECT_EQ(caughtUp.latest.value, 1);
+    EXPECT_EQ(caughtUp.stepsSince, 1u);
+    EXPECT_EQ(caughtUp.previousStep, 0);
+    EXPECT_EQ(player.CurrentStep(), 2);
+    for (int i = 0; i < 25; ++i)
+        Step();
+    caughtUp = player.CatchUpWithPlayed();
+    EXPECT_EQ(caughtUp.latest.step, 2);
+    EXPECT_EQ(caughtUp.stepsSince, 25u);
+    EXPECT_EQ(caughtUp.previousStep, 1);
+    EXPECT_EQ(player.CurrentStep(), 3);
+
+    // A change of interval while playing restarts the schedule.
+    player.SetInterval(7);
+    ASSERT_TRUE(Eventually([&] { return timer->Starts() == 2; }));
+    EXPECT_EQ(timer->Interval(), 7ms);
+
+    // The step played just before a stop is still caught up with after it.
+    Step();
+    player.Stop();
+    EXPECT_FALSE(player.IsRunning());
+    EXPECT_EQ(player.CurrentStep(), 1);
+    caughtUp = player.CatchUpWithPlayed();
+    EXPECT_EQ(caughtUp.latest.step, 3);
+    EXPECT_EQ(caughtUp.stepsSince, 1u);
+    EXPECT_EQ(player.CatchUpWithPlayed().stepsSince, 0u);
+}
+
+TEST_F(PlayerFixture, EveryStartBeginsAtStepOne)
+{
+    ASSERT_TRUE(Start(port));
+    Step();
+    Step();
+    player.Stop();
+    table.UnpinSteps();
+    ASSERT_TRUE(Start(port));
+    Step();
+    EXPECT_EQ(port->Bytes(), (std::vector<std::uint8_t>{1, 2, 1}));
+    EXPECT_EQ(player.CatchUpWithPlayed().previousStep, 0);
+}
+
+TEST_F(PlayerFixture, AStartWaitsUntilTheLastRunsDeviceLetsGo)
+{
+    auto stuck = std::make_shared<BlockingPort>();
+    ASSERT_TRUE(Start(stuck));
+    timer->Fire();
+    ASSERT_TRUE(stuck->WaitUntilHeld());
+    player.Stop();
+    table.UnpinSteps();
+    EXPECT_FALSE(player.LastRunFinished());
+    EXPECT_FALSE(Start(port)) << "two threads must not share one port";
+    EXPECT_FALSE(player.IsRunning());
+    table.UnpinSteps();
+    stuck->Release();
+    ASSERT_TRUE(Eventually([&] { return player.LastRunFinished(); }));
+    // The byte the device held up was played after all, and the catch-up says so.
+    EXPECT_EQ(player.CatchUpWithPlayed().latest.step, 1);
+    EXPECT_TRUE(Start(port));
 }

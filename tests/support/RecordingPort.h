@@ -1,20 +1,70 @@
 #pragma once
-// A port that remembers every byte written and the port name it was written to.
+// A port that remembers every byte written to it and when, and answers each write
+// with the state the test chose. Written by the output thread, read by the test.
 
 #include "playback/PortWriter.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <string>
+#include <mutex>
 #include <vector>
 
 class RecordingPort final : public PortWriter {
 public:
-    struct Written {
-        std::string port;
-        std::uint8_t value;
-    };
+    using Clock = std::chrono::steady_clock;
 
-    void Write(std::string_view portName, std::uint8_t value) override { writes.push_back({std::string(portName), value}); }
+    explicit RecordingPort(PortState answer = PortState::Written)
+        : answer_(answer)
+    {
+    }
 
-    std::vector<Written> writes;
+    // Room for this many writes, so recording allocates nothing while a benchmark runs.
+    void Reserve(std::size_t writes)
+    {
+        const std::lock_guard lock(mutex_);
+        bytes_.reserve(writes);
+        stamps_.reserve(writes);
+    }
+
+    PortState Write(std::uint8_t value) override
+    {
+        const auto now = Clock::now();
+        {
+            const std::lock_guard lock(mutex_);
+            bytes_.push_back(value);
+            stamps_.push_back(now);
+        }
+        written_.notify_all();
+        return answer_;
+    }
+
+    std::vector<std::uint8_t> Bytes() const
+    {
+        const std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+    std::vector<Clock::time_point> Stamps() const
+    {
+        const std::lock_guard lock(mutex_);
+        return stamps_;
+    }
+    std::size_t Count() const
+    {
+        const std::lock_guard lock(mutex_);
+        return bytes_.size();
+    }
+    // Until `count` bytes were written; false if that took longer than `limit` (a hang, not a timing).
+    bool WaitForWrites(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(20)) const
+    {
+        std::unique_lock lock(mutex_);
+        return written_.wait_for(lock, limit, [&] { return bytes_.size() >= count; });
+    }
+
+private:
+    const PortState answer_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable written_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<Clock::time_point> stamps_;
 };

@@ -131,7 +131,7 @@ TEST_F(WindowFixture, RandomInputKeepsTheSequenceWhole)
     window->Boxes.confirm = [&](QWidget*, const QString&) { return answers() % 2 ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No; };
 
     RandomUser user(*window, 20261215);
-    user.tick = [this] { clock->Tick(); };
+    user.tick = [this] { Tick(); };
     constexpr int kActions = 30'000;
     for (int action = 0; action < kActions; ++action) {
         user.Act();
@@ -141,6 +141,7 @@ TEST_F(WindowFixture, RandomInputKeepsTheSequenceWhole)
             QCoreApplication::processEvents();
 
         const StepTable& steps = window->Steps();
+        ASSERT_EQ(steps.CheckInvariants(), "") << "after action " << action;
         ASSERT_GE(steps.RowCount(), 2) << "after action " << action;
         for (int r = 1; r < steps.RowCount(); ++r) {
             for (int c = 1; c <= 8; ++c) {

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "support/BlockingPort.h"
 #include "ui/StatusLamp.h"
 
 #include <QComboBox>
@@ -218,12 +219,11 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
         EXPECT_FALSE(off->isEnabled());
     for (QWidget* on : std::initializer_list<QWidget*>{window->SaveBut, window->FillBut, window->FillBut2, window->Grid, window->SpeedTrackBar})
         EXPECT_TRUE(on->isEnabled());
-    EXPECT_TRUE(port->writes.empty());
+    EXPECT_EQ(openedPorts, std::vector<std::string>{"LPT2"});
+    EXPECT_EQ(port->Count(), 0u);
 
-    clock->Tick();
-    ASSERT_EQ(port->writes.size(), 1u);
-    EXPECT_EQ(port->writes[0].port, "LPT2");
-    EXPECT_EQ(port->writes[0].value, 0x81);
+    Tick();
+    EXPECT_EQ(port->Bytes(), std::vector<std::uint8_t>{0x81});
     const QColor on = StatusLamp::kOn;
     const QColor off = StatusLamp::kOff;
     EXPECT_EQ(LampColours(*window), (std::vector<QColor>{on, off, off, off, off, off, off, on}));
@@ -231,34 +231,96 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
 
     // A mark made while playing goes out when its step comes round.
     Click(5, 2);
-    clock->Tick();
-    EXPECT_EQ(port->writes.back().value, 0x12);
+    Tick();
+    EXPECT_EQ(port->Bytes().back(), 0x12);
     EXPECT_EQ(RowsStruckThrough(grid(), 1, 20), std::vector<int>{2});
-    clock->Tick();
-    EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
 
+    // A step the window has not caught up with yet is shown when playing stops,
+    // so the lamps keep the last byte actually played; the bar goes.
+    timer->Fire();
+    ASSERT_TRUE(port->WaitForWrites(3));
     Press(window->ONOFFBut);
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
     EXPECT_EQ(window->CurrentStep(), 1);
+    EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
     EXPECT_TRUE(RowsStruckThrough(grid(), 1, 20).empty());
     EXPECT_TRUE(window->LPTBox->isEnabled());
     EXPECT_TRUE(window->ExRadioGr->isEnabled());
-    clock->Tick();
-    EXPECT_EQ(port->writes.size(), 3u);
-    // Stopping leaves the lamps showing the last step played.
+    timer->Fire();
+    Tick();
+    EXPECT_EQ(port->Count(), 3u) << "nothing is played after OFF";
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
 }
 
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
 {
+    ExampleButton(*window, QStringLiteral("All"))->click();
     Press(window->ONOFFBut);
-    for (int tick = 1; tick <= 23; ++tick)
-        clock->Tick();
-    EXPECT_GT(grid().TopRow(), 1);
-    clock->Tick();
+    Tick();
+    EXPECT_EQ(grid().TopRow(), 1);
+    for (int tick = 2; tick <= 5; ++tick)
+        Tick();
+    EXPECT_EQ(grid().TopRow(), 5);
+    // Steps the window did not see one by one move it just as far.
+    for (int step = 6; step <= 9; ++step) {
+        timer->Fire();
+        ASSERT_TRUE(port->WaitForWrites(static_cast<std::size_t>(step)));
+    }
+    window->TimerTimer();
+    EXPECT_EQ(grid().TopRow(), 9);
+    EXPECT_EQ(window->CurrentStep(), 10);
+    for (int tick = 10; tick <= 254; ++tick)
+        Tick();
+    EXPECT_GT(grid().TopRow(), 200);
+    Tick();
     EXPECT_EQ(grid().TopRow(), 1);
     EXPECT_EQ(window->CurrentStep(), 1);
-    EXPECT_EQ(port->writes.size(), 24u);
+    EXPECT_EQ(port->Count(), 255u);
+}
+
+TEST_F(WindowFixture, APortThatHangsLeavesTheWindowFreeAndHoldsOffTheNextStart)
+{
+    auto stuck = std::make_shared<BlockingPort>();
+    portInUse = stuck;
+    Press(window->ONOFFBut);
+    timer->Fire();
+    ASSERT_TRUE(stuck->WaitUntilHeld());
+    // Stopping, and starting again, answer at once although the device does not.
+    Press(window->ONOFFBut);
+    EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
+    Press(window->ONOFFBut);
+    EXPECT_EQ(beeps, 1) << "the held-up run must finish before another starts";
+    EXPECT_FALSE(window->ONOFFBut->isChecked());
+    EXPECT_FALSE(window->Timer->IsRunning());
+    EXPECT_TRUE(window->AddBut->isEnabled());
+    // Editing goes on meanwhile.
+    Press(window->AddBut);
+    EXPECT_EQ(window->Steps().RowCount(), 26);
+
+    stuck->Release();
+    ASSERT_TRUE(Eventually([&] { return window->Timer->LastRunFinished(); }));
+    portInUse.reset();
+    Press(window->ONOFFBut);
+    EXPECT_TRUE(window->Timer->IsRunning());
+    Tick();
+    EXPECT_EQ(port->Count(), 1u);
+}
+
+TEST_F(WindowFixture, ClosingWhileThePortHangsLeavesTheThreadNothingToTouch)
+{
+    auto stuck = std::make_shared<BlockingPort>();
+    portInUse = stuck;
+    Press(window->ONOFFBut);
+    timer->Fire();
+    ASSERT_TRUE(stuck->WaitUntilHeld());
+    answer = MessageBoxes::Answer::Yes;
+    window->close();
+    window.reset();
+    portInUse.reset();
+    stuck->Release();
+    // The thread finishes alone; the port is the last thing it lets go of.
+    ASSERT_TRUE(Eventually([&] { return stuck.use_count() == 1; }));
+    EXPECT_EQ(stuck->Bytes(), std::vector<std::uint8_t>{0});
 }
 
 TEST_F(WindowFixture, SliderSetsTheInterval)

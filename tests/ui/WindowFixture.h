@@ -1,8 +1,9 @@
 #pragma once
-// The real main window, shown offscreen, with a recording port, a clock the
-// test ticks, and message boxes and file dialogs that the test answers.
+// The real main window, shown offscreen, with a recording port, a step timer the
+// test fires, and message boxes and file dialogs that the test answers.
 
-#include "support/ManualClock.h"
+#include "support/Eventually.h"
+#include "support/ManualStepTimer.h"
 #include "support/RecordingPort.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
@@ -21,11 +22,13 @@ protected:
     WindowFixture()
     {
         QApplication::setApplicationName(QStringLiteral("Korbisa"));
-        auto ownedPort = std::make_unique<RecordingPort>();
-        auto ownedClock = std::make_unique<ManualClock>();
-        port = ownedPort.get();
-        clock = ownedClock.get();
-        window = std::make_unique<TLightF>(std::move(ownedPort), std::move(ownedClock));
+        const auto openPort = [this](std::string_view name) -> std::shared_ptr<PortWriter> {
+            openedPorts.emplace_back(name);
+            if (portInUse)
+                return portInUse;
+            return port;
+        };
+        window = std::make_unique<TLightF>(openPort, ManualStepTimer::Factory(timer));
         window->Boxes.beep = [this] { ++beeps; };
         window->Boxes.confirm = [this](QWidget*, const QString& question) {
             questions.push_back(question);
@@ -63,8 +66,23 @@ protected:
 
     std::string Cell(int column, int row) const { return window->Steps().Cells(column, row); }
 
-    RecordingPort* port = nullptr;
-    ManualClock* clock = nullptr;
+    // One step falls due while playing; back once the output thread has played it and
+    // the window has caught up, as it does when the thread wakes it.
+    void Tick()
+    {
+        if (!window->Timer->IsRunning())
+            return;
+        const auto played = window->Timer->StepsPlayed();
+        timer->Fire();
+        ASSERT_TRUE(Eventually([&] { return window->Timer->StepsPlayed() > played; }));
+        window->TimerTimer();
+    }
+
+    std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
+    // When set, the port every run plays to instead.
+    std::shared_ptr<PortWriter> portInUse;
+    std::vector<std::string> openedPorts;
+    std::shared_ptr<ManualStepTimer> timer;
     std::unique_ptr<TLightF> window;
     int beeps = 0;
     MessageBoxes::Answer answer = MessageBoxes::Answer::No;

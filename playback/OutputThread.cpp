@@ -1,0 +1,135 @@
+#include "playback/OutputThread.h"
+
+#include "playback/DisplayPacer.h"
+#include "playback/StopGate.h"
+#include "playback/ThreadPriority.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct OutputThread::Shared {
+    explicit Shared(Setup setup)
+        : steps(setup.steps)
+        , port(std::move(setup.port))
+        , timer(std::move(setup.timer))
+        , wakeWindow(std::move(setup.wakeWindow))
+        , intervalMs(static_cast<int>(setup.interval.count()))
+    {
+    }
+
+    // Set before the thread starts and never changed: read freely by both sides.
+    const StepBytes steps;
+    const std::shared_ptr<PortWriter> port;
+    const std::unique_ptr<StepTimer> timer;
+    const std::function<void()> wakeWindow;
+
+    StopGate gate;
+    DisplayPacer pacer;
+    std::atomic<int> intervalMs;
+    std::atomic<bool> intervalChanged{false};
+    std::atomic<std::uint64_t> lastPlayed{0};
+    std::atomic<std::uint64_t> played{0};
+
+    mutable std::mutex finishMutex;
+    mutable std::condition_variable finishedChanged;
+    bool finished = false;  // guarded by finishMutex
+};
+
+OutputThread::OutputThread(Setup setup)
+    : shared_(std::make_shared<Shared>(std::move(setup)))
+{
+    // Armed here rather than on the thread, so the first step is one interval after ON
+    // however long the thread takes to start. The thread starting after this sees it.
+    shared_->timer->Start(std::chrono::milliseconds(shared_->intervalMs.load()));
+    // Detached: a thread held up in the device must never hold up the window. It keeps
+    // its share of the state alive and finishes on its own.
+    std::thread(Run, shared_).detach();
+}
+
+OutputThread::~OutputThread()
+{
+    Stop();
+}
+
+void OutputThread::Run(const std::shared_ptr<Shared>& shared)
+{
+    Shared& s = *shared;
+    RequestRealTimePriority();
+    const int stepCount = s.steps.StepCount();
+    int step = 0;  // the step played last
+    std::uint32_t serial = 0;
+    while (stepCount > 0) {
+        const StepTimer::Wake wake = s.timer->WaitForStep();
+        if (s.gate.IsClosed())
+            break;
+        if (wake == StepTimer::Wake::Interrupted) {
+            if (s.intervalChanged.exchange(false))
+                s.timer->Start(std::chrono::milliseconds(s.intervalMs.load()));
+            continue;
+        }
+        // Inside the gate only for the read: an edit made before it goes out now.
+        if (!s.gate.Enter())
+            break;
+        step = step % stepCount + 1;
+        const std::uint8_t value = s.steps.Byte(step);
+        s.gate.Leave();
+
+        // Outside the gate: a device that hangs here holds up this thread alone.
+        const PortState state = s.port->Write(value);
+        s.lastPlayed.store(PlayedStep{step, value, state, ++serial}.Pack(), std::memory_order_release);
+        s.played.store(s.played.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+
+        if (s.wakeWindow && s.pacer.ShouldWake(std::chrono::steady_clock::now().time_since_epoch()) && s.gate.Enter()) {
+            s.wakeWindow();
+            s.gate.Leave();
+        }
+    }
+    {
+        const std::lock_guard lock(s.finishMutex);
+        s.finished = true;
+    }
+    s.finishedChanged.notify_all();
+}
+
+void OutputThread::SetInterval(std::chrono::milliseconds interval)
+{
+    shared_->intervalMs.store(static_cast<int>(interval.count()));
+    shared_->intervalChanged.store(true);
+    shared_->timer->Interrupt();
+}
+
+void OutputThread::Stop()
+{
+    shared_->gate.Close();
+    shared_->timer->Interrupt();
+    WaitUntilFinished(kStopGrace);
+}
+
+bool OutputThread::HasFinished() const
+{
+    const std::lock_guard lock(shared_->finishMutex);
+    return shared_->finished;
+}
+
+bool OutputThread::WaitUntilFinished(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(shared_->finishMutex);
+    return shared_->finishedChanged.wait_for(lock, limit, [this] { return shared_->finished; });
+}
+
+PlayedStep OutputThread::LastPlayed() const
+{
+    return PlayedStep::Unpack(shared_->lastPlayed.load(std::memory_order_acquire));
+}
+
+std::uint64_t OutputThread::StepsPlayed() const
+{
+    return shared_->played.load(std::memory_order_acquire);
+}
+
+void OutputThread::Shown()
+{
+    shared_->pacer.Shown();
+}

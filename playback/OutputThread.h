@@ -1,0 +1,66 @@
+#pragma once
+// Plays the steps to the port on a thread of its own, so the lights keep time
+// whatever the window is doing: painting, a dialog, a long save.
+//
+// Ownership, one owner per piece of state:
+// - The thread owns the schedule (its StepTimer), its position, and the port
+//   writer's use; it shares the writer and its own hand-off state with this
+//   object, so nothing it touches goes away under it, even when it is held up
+//   in the device long after the window has gone.
+// - The step bytes stay the window's: the thread reads them only inside the
+//   StopGate, which Stop closes. After Stop the thread never reads them again.
+// - What crosses threads: the interval (an atomic and the timer's Interrupt),
+//   what was played (a PlayedStep word and a counter, both atomics), the
+//   window's wake-up (called inside the gate, paced by a DisplayPacer), and
+//   whether the thread has finished (a flag under a mutex).
+
+#include "core/StepBytes.h"
+#include "playback/PlayedStep.h"
+#include "playback/PortWriter.h"
+#include "playback/StepTimer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class OutputThread {
+public:
+    // How long Stop waits for a thread that is busy in the device before leaving it to finish alone.
+    static constexpr std::chrono::milliseconds kStopGrace{50};
+
+    struct Setup {
+        StepBytes steps;
+        std::shared_ptr<PortWriter> port;
+        std::unique_ptr<StepTimer> timer;
+        std::chrono::milliseconds interval{100};
+        // Called on the output thread, at most once a frame, when there is a new step to show.
+        std::function<void()> wakeWindow;
+    };
+
+    // Starts the thread; the first step falls due one interval from now.
+    explicit OutputThread(Setup setup);
+    // Stops, as Stop does.
+    ~OutputThread();
+    OutputThread(const OutputThread&) = delete;
+    OutputThread& operator=(const OutputThread&) = delete;
+
+    // The schedule starts again from now with the new interval.
+    void SetInterval(std::chrono::milliseconds interval);
+    // After it returns the thread reads no step and wakes the window no more. Waits at
+    // most kStopGrace for the thread to finish, so what it played last is known.
+    void Stop();
+    bool HasFinished() const;
+    bool WaitUntilFinished(std::chrono::milliseconds limit) const;
+
+    PlayedStep LastPlayed() const;
+    std::uint64_t StepsPlayed() const;
+    // The window has looked at what was played; the next step may wake it again.
+    void Shown();
+
+private:
+    struct Shared;
+    static void Run(const std::shared_ptr<Shared>& shared);
+
+    std::shared_ptr<Shared> shared_;
+};

@@ -1,0 +1,69 @@
+#include "playback/WaitableStepTimer.h"
+
+#include <mmsystem.h>
+
+#include <algorithm>
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace {
+
+StepSchedule::Time Now()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+} // namespace
+
+WaitableStepTimer::WaitableStepTimer()
+    : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
+    , wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+{
+    if (timer_ == nullptr) {
+        timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+        raisedTimerResolution_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+}
+
+WaitableStepTimer::~WaitableStepTimer()
+{
+    if (raisedTimerResolution_)
+        timeEndPeriod(1);
+    if (timer_ != nullptr)
+        CloseHandle(timer_);
+    if (wake_ != nullptr)
+        CloseHandle(wake_);
+}
+
+void WaitableStepTimer::Start(std::chrono::milliseconds interval)
+{
+    schedule_ = StepSchedule(Now(), interval);
+    next_ = schedule_.Due(1);
+}
+
+StepTimer::Wake WaitableStepTimer::WaitForStep()
+{
+    for (;;) {
+        const auto now = Now();
+        if (now >= next_) {
+            next_ = schedule_.NextDueAfter(now);
+            return Wake::StepDue;
+        }
+        // A negative due time is relative, in 100 ns units: the system clock may be changed
+        // under an absolute one, the monotonic schedule cannot.
+        LARGE_INTEGER due{};
+        due.QuadPart = -std::max<LONGLONG>(1, static_cast<LONGLONG>((next_ - now).count() / 100));
+        SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
+        const HANDLE handles[] = {wake_, timer_};
+        // The wake event comes first, so a stop goes before a step that fell due at the same moment.
+        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            return Wake::Interrupted;
+    }
+}
+
+void WaitableStepTimer::Interrupt()
+{
+    SetEvent(wake_);
+}
