@@ -278,13 +278,26 @@ TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
     EXPECT_EQ(port->Count(), 255u);
 }
 
-TEST_F(WindowFixture, APortThatHangsLeavesTheWindowFreeAndHoldsOffTheNextStart)
+namespace {
+
+// Plays to a port whose first write hangs in the device.
+struct HangingPort : WindowFixture {
+    void PlayUntilTheDeviceHangs()
+    {
+        portInUse = stuck;
+        Press(window->ONOFFBut);
+        timer->Fire();
+        ASSERT_TRUE(stuck->WaitUntilHeld());
+    }
+
+    std::shared_ptr<BlockingPort> stuck = std::make_shared<BlockingPort>();
+};
+
+} // namespace
+
+TEST_F(HangingPort, TheWindowStaysFreeAndTheNextStartWaitsForTheDevice)
 {
-    auto stuck = std::make_shared<BlockingPort>();
-    portInUse = stuck;
-    Press(window->ONOFFBut);
-    timer->Fire();
-    ASSERT_TRUE(stuck->WaitUntilHeld());
+    PlayUntilTheDeviceHangs();
     // Stopping, and starting again, answer at once although the device does not.
     Press(window->ONOFFBut);
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
@@ -306,13 +319,9 @@ TEST_F(WindowFixture, APortThatHangsLeavesTheWindowFreeAndHoldsOffTheNextStart)
     EXPECT_EQ(port->Count(), 1u);
 }
 
-TEST_F(WindowFixture, ClosingWhileThePortHangsLeavesTheThreadNothingToTouch)
+TEST_F(HangingPort, ClosingLeavesTheThreadNothingOfTheWindowToTouch)
 {
-    auto stuck = std::make_shared<BlockingPort>();
-    portInUse = stuck;
-    Press(window->ONOFFBut);
-    timer->Fire();
-    ASSERT_TRUE(stuck->WaitUntilHeld());
+    PlayUntilTheDeviceHangs();
     answer = MessageBoxes::Answer::Yes;
     window->close();
     window.reset();
