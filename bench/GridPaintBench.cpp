@@ -95,16 +95,24 @@ GridFigures Measure(int rowCount, int TopRow)
     return figures;
 }
 
+// The cost follows the rows in view, not the sequence's length; the slack is for the
+// noise of timing a few microseconds.
+constexpr double kLengthRatioTarget = 1.5;
+
+void ReportAgainstLength(const char* what, double small, double huge, const char* unit)
+{
+    std::printf("%s, 24 steps: %.1f %s; 100M steps: %.1f %s\n", what, small, unit, huge, unit);
+    const double ratio = huge / small;
+    bench::Report("  100M steps / 24 steps", ratio, "x", "at most 1.5x: only the rows in view cost", ratio <= kLengthRatioTarget);
+}
+
 const bench::Register kGridPaint("grid-paint", [] {
     // The start-up view, and the middle of a sequence loaded from a large pattern file.
     const GridFigures small = Measure(25, 1);
     const GridFigures huge = Measure(100'000'001, 50'000'000);
-    std::printf("grid paint, 24 steps: %.0f us; 100M steps: %.0f us (ratio %.2f)\n", small.paintMicroseconds,
-                huge.paintMicroseconds, huge.paintMicroseconds / small.paintMicroseconds);
-    std::printf("grid paint with a window-like draw-cell hook, 24 steps: %.0f us; 100M steps: %.0f us (ratio %.2f)\n",
-                small.hookedPaintMicroseconds, huge.hookedPaintMicroseconds, huge.hookedPaintMicroseconds / small.hookedPaintMicroseconds);
-    std::printf("grid MouseToCell, 24 steps: %.1f ns; 100M steps: %.1f ns (ratio %.2f)\n", small.hitTestNanoseconds,
-                huge.hitTestNanoseconds, huge.hitTestNanoseconds / small.hitTestNanoseconds);
+    ReportAgainstLength("grid paint", small.paintMicroseconds, huge.paintMicroseconds, "us");
+    ReportAgainstLength("grid paint with a window-like draw-cell hook", small.hookedPaintMicroseconds, huge.hookedPaintMicroseconds, "us");
+    ReportAgainstLength("grid MouseToCell", small.hitTestNanoseconds, huge.hitTestNanoseconds, "ns");
 });
 
 } // namespace

@@ -111,6 +111,13 @@ double Best(Work work)
     return best;
 }
 
+constexpr double kTimeRatioTarget = 1.5;
+constexpr double kBytesPerStepTarget = 1.2;
+
+// The targets are set for a hundred million steps; at a million, starting cp costs more
+// than copying, so those figures are shown without a verdict.
+enum class Targets { Held, Shown };
+
 void PrintAgainstCopy(const char* what, const char* size, double seconds, double copySeconds, double bytesPerStep)
 {
     std::printf("%s %s steps: %.4f s, cp %.4f s, ratio %.1fx, %.2f bytes/step (best of %d)\n", what, size, seconds,
@@ -119,7 +126,12 @@ void PrintAgainstCopy(const char* what, const char* size, double seconds, double
     std::fflush(stdout);
 }
 
-void MeasureFiles(int steps, const char* size, const std::filesystem::path& folder)
+void ReportMemory(const char* what, double bytesPerStep)
+{
+    bench::Report(std::string("  memory ") + what, bytesPerStep, "bytes/step", "at most 1.2", bytesPerStep <= kBytesPerStepTarget);
+}
+
+void MeasureFiles(int steps, const char* size, const std::filesystem::path& folder, Targets targets)
 {
     const std::string file = (folder / "steps.r").string();
     const std::string copy = (folder / "copy.r").string();
@@ -137,10 +149,15 @@ void MeasureFiles(int steps, const char* size, const std::filesystem::path& fold
         });
         const double extra = static_cast<double>(MemoryNow().peak - before.resident);
         const double cp = Best([&] { return TimeCopy(file, copy); });
-        PrintAgainstCopy("save", size, save, cp, (static_cast<double>(table.StorageBytes()) + extra) * perStep);
+        const double bytesPerStep = (static_cast<double>(table.StorageBytes()) + extra) * perStep;
+        PrintAgainstCopy("save", size, save, cp, bytesPerStep);
         const double flushed = Best([&] { return TimeCopyAndFlush(file, copy); });
         std::printf("  (cp then sync of the copy %.4f s: save ratio %.1fx against a copy that is on the disk too)\n",
                     flushed, save / flushed);
+        if (targets == Targets::Held) {
+            bench::Report("  save / (cp + sync)", save / flushed, "x", "at most 1.5x", save / flushed <= kTimeRatioTarget);
+            ReportMemory("while saving", bytesPerStep);
+        }
     }
 
     double peakPerStep = 0;
@@ -158,6 +175,10 @@ void MeasureFiles(int steps, const char* size, const std::filesystem::path& fold
     });
     const double cp = Best([&] { return TimeCopy(file, copy); });
     PrintAgainstCopy("load", size, load, cp, peakPerStep);
+    if (targets == Targets::Held) {
+        bench::Report("  load / cp", load / cp, "x", "at most 1.5x", load / cp <= kTimeRatioTarget);
+        ReportMemory("while loading", peakPerStep);
+    }
 }
 
 void MeasureWholeSequenceEdits(int steps, const char* size, const std::filesystem::path& folder)
@@ -185,8 +206,8 @@ void Run()
         return;
     }
     const std::filesystem::path folder = pattern;
-    MeasureFiles(1'000'000, "1M", folder);
-    MeasureFiles(100'000'000, "100M", folder);
+    MeasureFiles(1'000'000, "1M", folder, Targets::Shown);
+    MeasureFiles(100'000'000, "100M", folder, Targets::Held);
     MeasureWholeSequenceEdits(100'000'000, "100M", folder);
     std::filesystem::remove_all(folder);
 }

@@ -1,150 +1,401 @@
-// Playback timing: the player with the system step clock against a plain periodic
-// precise QTimer, both measured in the same run against the ideal schedule
-// (step k due at start + k x interval).
+// What the output thread delivers, against the limit of this machine: a bare loop on
+// an absolute timer that does nothing but note when it woke. Runs of the two take
+// turns in one go, at the same scheduling priority, with the real window shown, and
+// are compared by their medians, so a busy moment of the machine falls on both alike.
+// The window plays a long random pattern, undisturbed, then through a Save dialog
+// and through a long save on its own thread; the CPU it takes is measured while the
+// bench does nothing but run the event loop. Last, a few runs of both at the very same
+// moment tell a host's passing hiccups from what the output thread loses on its own.
 
 #include "bench/Bench.h"
-#include "playback/Player.h"
+#include "bench/PlayingWindow.h"
+#include "playback/StepTimer.h"
+#include "playback/ThreadPriority.h"
+#include "playback/TimerFdStepTimer.h"
 
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QTimer>
 
+#include <sched.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
 
-struct Timing {
+constexpr int kPatternSteps = 50'000'000;
+constexpr int kRounds = 5;
+constexpr Milliseconds kRunLength{4000};
+constexpr Milliseconds kFastInterval{1};
+constexpr Milliseconds kSlowInterval{100};
+constexpr int kSlowRuns = 3;
+constexpr int kSameMomentRuns = 3;
+// Well inside a run, so there are steps before and after the disturbance.
+constexpr Milliseconds kDisturbAt{1000};
+constexpr Milliseconds kDialogOpenFor{300};
+constexpr double kStepsPerSecondTarget = 0.998;
+constexpr double kGapAllowanceMs = 1.0;
+constexpr double kFastCpuTarget = 5.0;
+constexpr double kSlowCpuTarget = 1.0;
+
+struct RunFigures {
     double stepsPerSecond = 0;
-    double p50Us = 0;
-    double p99Us = 0;
-    double maxUs = 0;
-    double lagMs = 0;  // how far the last step lags the due time of its step number: drift and missed steps
+    double largestGapMs = 0;
+    double lateP50Us = 0;
+    double lateP99Us = 0;
 };
 
-// A step's lateness is measured from the due time it answers: the latest one at or before it.
-// A clock that drifts shows that as fewer steps a second and as drift; one that stalls, as
-// fewer steps and high lateness.
-Timing Summarise(Clock::time_point start, std::vector<Clock::time_point> const& stamps, int intervalMs)
+// A step's lateness is counted from the due time it answers: the latest one at or before it,
+// so a skipped step shows as fewer steps a second, not as ever growing lateness.
+RunFigures Summarise(Clock::time_point start, const std::vector<Clock::time_point>& stamps, Milliseconds interval)
 {
-    const auto interval = std::chrono::duration<double, std::micro>(std::chrono::milliseconds(intervalMs)).count();
+    RunFigures figures;
+    if (stamps.empty())
+        return figures;
+    const double intervalUs = std::chrono::duration<double, std::micro>(interval).count();
     std::vector<double> lateness;
     lateness.reserve(stamps.size());
     for (const auto& stamp : stamps) {
         const double since = std::chrono::duration<double, std::micro>(stamp - start).count();
-        const double due = std::max(1.0, std::floor(since / interval)) * interval;
-        lateness.push_back(since - due);
+        lateness.push_back(since - std::max(1.0, std::floor(since / intervalUs)) * intervalUs);
     }
-    Timing t;
-    if (lateness.empty())
-        return t;
+    Clock::duration largestGap{};
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        largestGap = std::max(largestGap, stamps[i] - stamps[i - 1]);
     // Over the time the steps took, so a run that ends just before or after a due time counts the same.
-    t.stepsPerSecond = static_cast<double>(stamps.size()) / std::chrono::duration<double>(stamps.back() - start).count();
-    t.lagMs = (std::chrono::duration<double, std::micro>(stamps.back() - start).count() - static_cast<double>(stamps.size()) * interval) / 1000.0;
-    std::sort(lateness.begin(), lateness.end());
-    const auto at = [&](double q) { return lateness[std::min(lateness.size() - 1, static_cast<std::size_t>(q * static_cast<double>(lateness.size())))]; };
-    t.p50Us = at(0.50);
-    t.p99Us = at(0.99);
-    t.maxUs = lateness.back();
-    return t;
+    figures.stepsPerSecond = static_cast<double>(stamps.size()) / std::chrono::duration<double>(stamps.back() - start).count();
+    figures.largestGapMs = std::chrono::duration<double, std::milli>(largestGap).count();
+    figures.lateP50Us = bench::Percentile(lateness, 0.50);
+    figures.lateP99Us = bench::Percentile(std::move(lateness), 0.99);
+    return figures;
 }
 
-void RunLoopFor(double seconds)
+std::size_t ExpectedSteps(Milliseconds interval, Milliseconds length)
+{
+    return static_cast<std::size_t>(length / interval);
+}
+
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+// Threads of this process that run under SCHED_FIFO: tells whether the output thread got
+// the priority the bare loop is measured at.
+int RealTimeThreads()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        if (::sched_getscheduler(std::stoi(task.path().filename().string())) == SCHED_FIFO)
+            ++count;
+    return count;
+}
+
+// The bench's own thread does nothing else meanwhile: the window's events are all that run on it.
+void RunEventLoopFor(Milliseconds length, const std::function<void()>& midway = {})
 {
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    if (midway)
+        QTimer::singleShot(kDisturbAt, &loop, midway);
     loop.exec();
 }
 
-class StampingHost final : public PlayerHost {
+double CpuPercentOf(double cpuSecondsBefore, Clock::time_point wallBefore)
+{
+    return 100.0 * (ProcessCpuSeconds() - cpuSecondsBefore) / bench::SecondsSince(wallBefore);
+}
+
+struct BareRun {
+    RunFigures figures;
+    bool realTime = false;
+    double cpuPercent = 0;
+};
+
+// The limit of this machine: the same timer the output thread waits on, at the same priority,
+// with nothing between two wake-ups but noting the time in memory set aside beforehand.
+// `meanwhile` is what the bench's own thread does for the run's length.
+BareRun RunBareLoop(Milliseconds interval, const std::function<void()>& meanwhile)
+{
+    std::vector<Clock::time_point> stamps;
+    stamps.reserve(ExpectedSteps(interval, kRunLength) * 2 + 64);
+    TimerFdStepTimer timer;
+    Clock::time_point start;
+    bool realTime = false;
+    std::thread loop([&] {
+        realTime = RequestRealTimePriority();
+        start = Clock::now();
+        timer.Start(interval);
+        while (timer.WaitForStep() == StepTimer::Wake::StepDue)
+            if (stamps.size() < stamps.capacity())
+                stamps.push_back(Clock::now());
+    });
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = Clock::now();
+    meanwhile();
+    const double cpuPercent = CpuPercentOf(cpuBefore, wallBefore);
+    timer.Interrupt();
+    loop.join();
+    return {Summarise(start, stamps, interval), realTime, cpuPercent};
+}
+
+// The system's timer, noting when its schedule starts: lateness and steps per second are
+// counted from there, as the bare loop's are from its own start.
+class StartNotingTimer final : public StepTimer {
 public:
-    void PortWrite(std::uint8_t value) override
+    StartNotingTimer(std::unique_ptr<StepTimer> timer, std::atomic<Clock::time_point>& started)
+        : timer_(std::move(timer))
+        , started_(started)
     {
-        stamps.push_back(Clock::now());
-        last = value;
     }
-    void RefreshStatus() override {}
-    void RepaintGrid() override {}
-    void ScrollGridToTop() override {}
-    void ScrollGridLineDown() override {}
+    void Start(Milliseconds interval) override
+    {
+        started_.store(Clock::now());
+        timer_->Start(interval);
+    }
+    Wake WaitForStep() override { return timer_->WaitForStep(); }
+    void Interrupt() override { timer_->Interrupt(); }
 
-    std::vector<Clock::time_point> stamps;
-    std::uint8_t last = 0;
+private:
+    std::unique_ptr<StepTimer> timer_;
+    std::atomic<Clock::time_point>& started_;
 };
 
-Timing MeasurePlayer(int intervalMs, double seconds)
-{
-    StepTable table;
-    StampingHost host;
-    host.stamps.reserve(static_cast<std::size_t>(seconds * 1000.0 / intervalMs) + 16);
-    Player player(table, host, MakeSystemStepClock());
-    player.SetInterval(intervalMs);
-    const auto start = Clock::now();
-    player.Start();
-    RunLoopFor(seconds);
-    player.Stop();
-    return Summarise(start, host.stamps, intervalMs);
-}
-
-Timing MeasurePeriodicQTimer(int intervalMs, double seconds)
-{
-    std::vector<Clock::time_point> stamps;
-    stamps.reserve(static_cast<std::size_t>(seconds * 1000.0 / intervalMs) + 16);
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] { stamps.push_back(Clock::now()); });
-    const auto start = Clock::now();
-    timer.start(intervalMs);
-    RunLoopFor(seconds);
-    timer.stop();
-    return Summarise(start, stamps, intervalMs);
-}
-
-void Print(const char* what, const Timing& t)
-{
-    std::printf("  %-20s %7.1f steps/s  lateness p50 %7.1f us  p99 %7.1f us  max %8.1f us  lag at end %7.1f ms\n", what,
-                t.stepsPerSecond, t.p50Us, t.p99Us, t.maxUs, t.lagMs);
-}
-
-const bench::Register playbackTiming("playback-timing", [] {
-    for (const int interval : {1, 10, 100}) {
-        const double seconds = interval == 1 ? 10.0 : 5.0;
-        std::printf("interval %d ms, %.0f s each:\n", interval, seconds);
-        const Timing player = MeasurePlayer(interval, seconds);
-        const Timing baseline = MeasurePeriodicQTimer(interval, seconds);
-        Print("player (step clock)", player);
-        Print("periodic QTimer", baseline);
-        std::printf("  ratio player/QTimer: steps/s %.3fx, p99 lateness %.3fx\n", player.stepsPerSecond / baseline.stepsPerSecond,
-                    baseline.p99Us != 0 ? player.p99Us / baseline.p99Us : 0.0);
-        std::fflush(stdout);
-    }
-});
-
-class CountingHost final : public PlayerHost {
-public:
-    void PortWrite(std::uint8_t value) override { sum += value; }
-    void RefreshStatus() override {}
-    void RepaintGrid() override {}
-    void ScrollGridToTop() override {}
-    void ScrollGridLineDown() override {}
-    unsigned sum = 0;
+// The window under measurement, and the moment its latest schedule started.
+struct Subject {
+    bench::PlayingWindow& player;
+    const std::atomic<Clock::time_point>& started;
 };
 
-const bench::Register tickCost("player-tick", [] {
-    StepTable table;
-    for (int r = 1; r <= 24; ++r)
-        table.ByteToStep(r, r);
-    CountingHost host;
-    Player player(table, host, MakeSystemStepClock());
-    constexpr int kTicks = 10'000'000;
-    const auto start = Clock::now();
-    for (int i = 0; i < kTicks; ++i)
-        player.Tick();
-    const double seconds = bench::SecondsSince(start);
-    std::printf("player tick alone (encode, recording port, wrap): %.4f us per tick (checksum %u)\n", seconds * 1e6 / kTicks, host.sum);
-});
+struct PlayedRun {
+    RunFigures figures;
+    double cpuPercent = 0;
+    int realTimeThreads = 0;
+};
+
+PlayedRun PlayRun(const Subject& subject, Milliseconds interval, const std::function<void()>& midway = {})
+{
+    subject.player.SetInterval(static_cast<int>(interval.count()));
+    subject.player.PressOn();
+    const auto start = subject.started.load();
+    if (!subject.player.Window().Timer->IsRunning())
+        std::printf("(the window did not start playing)\n");
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = Clock::now();
+    RunEventLoopFor(kRunLength, midway);
+    PlayedRun run;
+    run.cpuPercent = CpuPercentOf(cpuBefore, wallBefore);
+    run.realTimeThreads = RealTimeThreads();
+    subject.player.PressOff();
+    run.figures = Summarise(start, subject.player.Port().Stamps(), interval);
+    return run;
+}
+
+// The offscreen platform says at every dialog that it cannot pass size hints on: no news to
+// anyone reading the figures.
+QtMessageHandler defaultMessageHandler = nullptr;
+
+void QuietAboutSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains(QLatin1String("propagateSizeHints")))
+        defaultMessageHandler(type, context, message);
+}
+
+// A real Save dialog, not the system's, open while the steps play; then the user cancels.
+QString OpenDialogBriefly(QWidget* parent, const QString& filter)
+{
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QTimer::singleShot(kDialogOpenFor, &dialog, &QDialog::reject);
+    defaultMessageHandler = qInstallMessageHandler(QuietAboutSizeHints);
+    dialog.exec();
+    qInstallMessageHandler(defaultMessageHandler);
+    return QString();
+}
+
+// Presses Save and notes how long the window's thread was busy with it.
+std::function<void()> ClickSave(TLightF& window, std::vector<double>& milliseconds)
+{
+    return [&window, &milliseconds] {
+        const auto start = Clock::now();
+        window.SaveButClick();
+        milliseconds.push_back(bench::SecondsSince(start) * 1e3);
+    };
+}
+
+struct Kind {
+    const char* name;
+    std::vector<RunFigures> runs;
+
+    double Median(double RunFigures::*field) const
+    {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back(run.*field);
+        return bench::Median(values);
+    }
+    void Print() const
+    {
+        std::printf("  %-24s %8.2f steps/s  largest gap %6.3f ms  lateness p50 %6.1f us  p99 %7.1f us   largest gaps:", name,
+                    Median(&RunFigures::stepsPerSecond), Median(&RunFigures::largestGapMs), Median(&RunFigures::lateP50Us),
+                    Median(&RunFigures::lateP99Us));
+        for (const auto& run : runs)
+            std::printf(" %.3f", run.largestGapMs);
+        std::printf("\n");
+    }
+};
+
+struct Alternation {
+    Kind bare{"bare timerfd loop", {}};
+    Kind steady{"output thread, playing", {}};
+    Kind dialog{"+ a Save dialog", {}};
+    Kind saving{"+ a 50M-step save", {}};
+    std::vector<double> dialogMs;
+    std::vector<double> saveMs;
+    std::vector<double> bareCpu;
+    std::vector<double> playingCpu;
+    bool realTime = true;
+    int realTimeThreads = 0;
+};
+
+// One round: the bare loop, then the window playing undisturbed, through a Save dialog,
+// and through a save, all at 1 ms.
+void RunRound(const Subject& subject, const std::filesystem::path& savedFile, Alternation& figures)
+{
+    const BareRun bare = RunBareLoop(kFastInterval, [] { RunEventLoopFor(kRunLength); });
+    figures.bare.runs.push_back(bare.figures);
+    figures.bareCpu.push_back(bare.cpuPercent);
+    figures.realTime = figures.realTime && bare.realTime;
+
+    const PlayedRun played = PlayRun(subject, kFastInterval);
+    figures.steady.runs.push_back(played.figures);
+    figures.playingCpu.push_back(played.cpuPercent);
+    figures.realTimeThreads = played.realTimeThreads;
+
+    TLightF& window = subject.player.Window();
+    window.SaveDialog.choose = OpenDialogBriefly;
+    figures.dialog.runs.push_back(PlayRun(subject, kFastInterval, ClickSave(window, figures.dialogMs)).figures);
+
+    const QString savedName = QString::fromStdString(savedFile.string());
+    window.SaveDialog.choose = [savedName](QWidget*, const QString&) { return savedName; };
+    figures.saving.runs.push_back(PlayRun(subject, kFastInterval, ClickSave(window, figures.saveMs)).figures);
+    if (std::filesystem::file_size(savedFile) != static_cast<std::uintmax_t>(kPatternSteps))
+        std::printf("(the save did not write the whole pattern)\n");
+}
+
+void ReportGap(const char* during, const Kind& played, const Kind& bare)
+{
+    const double bareGap = bare.Median(&RunFigures::largestGapMs);
+    const double gap = played.Median(&RunFigures::largestGapMs);
+    char target[96];
+    std::snprintf(target, sizeof target, "at most %.3f ms: the bare loop's %.3f ms + 1 ms", bareGap + kGapAllowanceMs, bareGap);
+    bench::Report(std::string("largest gap between port writes, ") + during, gap, "ms", target, gap <= bareGap + kGapAllowanceMs);
+}
+
+void ReportCpu(const char* label, const std::vector<double>& percents, const char* target, bool met)
+{
+    std::printf("  CPU of each run:");
+    for (const double percent : percents)
+        std::printf(" %.2f %%", percent);
+    std::printf("\n");
+    bench::Report(label, bench::Median(percents), "% of one core", target, met);
+}
+
+void ReportAlternation(const Alternation& figures)
+{
+    std::printf("real-time priority (SCHED_FIFO) for the bare loop: %s; threads running real-time while the window played: %d\n",
+                figures.realTime ? "granted" : "refused", figures.realTimeThreads);
+    std::printf("medians over runs:\n");
+    for (const Kind* kind : {&figures.bare, &figures.steady, &figures.dialog, &figures.saving})
+        kind->Print();
+    std::printf("  the Save dialog held the window's thread %.0f ms, the save %.0f ms (medians)\n", bench::Median(figures.dialogMs),
+                bench::Median(figures.saveMs));
+
+    const double ratio = figures.steady.Median(&RunFigures::stepsPerSecond) / figures.bare.Median(&RunFigures::stepsPerSecond);
+    bench::Report("steps per second at 1 ms, output thread / bare loop", ratio, "x", "at least 0.998x", ratio >= kStepsPerSecondTarget);
+    ReportGap("playing", figures.steady, figures.bare);
+    ReportGap("during a Save dialog", figures.dialog, figures.bare);
+    ReportGap("during a 50M-step save", figures.saving, figures.bare);
+    std::printf("  (for scale: the whole process with the bare loop running and the window idle, %.2f %% of one core)\n",
+                bench::Median(figures.bareCpu));
+    const double cpu = bench::Median(figures.playingCpu);
+    ReportCpu("CPU of the whole process playing 50M steps at 1 ms", figures.playingCpu, "at most 5 %", cpu <= kFastCpuTarget);
+}
+
+void MeasureSlowCpu(const Subject& subject)
+{
+    std::vector<double> percents;
+    for (int run = 0; run < kSlowRuns; ++run)
+        percents.push_back(PlayRun(subject, kSlowInterval).cpuPercent);
+    ReportCpu("CPU of the whole process playing 50M steps at 100 ms", percents, "under 1 %", bench::Median(percents) < kSlowCpuTarget);
+}
+
+// No verdict here: the bare loop runs while the window plays, so both meet the host's hiccups
+// at the same moments. Read it beside a MISSED above, on a host whose hiccups come and go.
+void CompareAtTheSameMoment(const Subject& subject)
+{
+    Kind bare{"bare timerfd loop", {}};
+    Kind played{"output thread, playing", {}};
+    for (int run = 0; run < kSameMomentRuns; ++run)
+        bare.runs.push_back(RunBareLoop(kFastInterval, [&] { played.runs.push_back(PlayRun(subject, kFastInterval).figures); }).figures);
+    std::printf("the same at the same moment, %d runs (no verdict):\n", kSameMomentRuns);
+    bare.Print();
+    played.Print();
+    std::printf("  steps per second, output thread / bare loop: %.4fx\n",
+                played.Median(&RunFigures::stepsPerSecond) / bare.Median(&RunFigures::stepsPerSecond));
+}
+
+void Run()
+{
+    const bench::TempFolder folder;
+    const auto pattern = folder.File("random.r");
+    if (!folder.IsUsable() || !bench::WriteRandomPattern(pattern, kPatternSteps)) {
+        std::printf("no temporary pattern file\n");
+        return;
+    }
+    if (!TimerFdStepTimer().IsUsable()) {
+        std::printf("no timerfd on this system: nothing to compare with\n");
+        return;
+    }
+    std::atomic<Clock::time_point> started;
+    const auto makeTimer = [&started] { return std::make_unique<StartNotingTimer>(MakeSystemStepTimer(), started); };
+    bench::PlayingWindow player(makeTimer, ExpectedSteps(kFastInterval, kRunLength) * 2 + 64);
+    const auto loadStart = Clock::now();
+    if (!player.Load(pattern)) {
+        std::printf("the window did not load the pattern\n");
+        return;
+    }
+    std::printf("50M-step random pattern loaded through the Load button in %.2f s\n", bench::SecondsSince(loadStart));
+    std::printf("runs of %.0f s at 1 ms, %d rounds of: bare loop, output thread, thread with a Save dialog, thread with a save\n",
+                std::chrono::duration<double>(kRunLength).count(), kRounds);
+    std::fflush(stdout);
+
+    const Subject subject{player, started};
+    Alternation figures;
+    for (int round = 0; round < kRounds; ++round)
+        RunRound(subject, folder.File("saved.r"), figures);
+    ReportAlternation(figures);
+    MeasureSlowCpu(subject);
+    CompareAtTheSameMoment(subject);
+}
+
+const bench::Register registered("playback", Run);
 
 } // namespace

@@ -1,8 +1,11 @@
-// The cost of one whole step with the default window (encode, port, lamps,
-// synchronous grid repaint, scroll), and how long the window takes to appear
-// against a bare Qt window, both in the same run.
+// What the window costs to follow playback (its catch-up: lamps, the red bar, the
+// grid scrolled to the step played) and how long it takes to appear against a bare
+// Qt window, both in the same run.
 
 #include "bench/Bench.h"
+#include "bench/PlayingWindow.h"
+#include "support/Eventually.h"
+#include "support/ManualStepTimer.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -11,62 +14,83 @@
 #include <QProcess>
 #include <QWindow>
 
-#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-class CountingPort final : public PortWriter {
-public:
-    void Write(std::string_view, std::uint8_t value) override { sum += value; }
-    unsigned sum = 0;
-};
+// The output thread wakes the window at most once a frame (about 60 a second); at 1 ms a
+// step a frame has this many steps to catch up with.
+constexpr int kStepsPerFrame = 16;
+constexpr int kWarmUpFrames = 100;
+constexpr int kFrames = 3000;
+constexpr int kLongPattern = 50'000'000;
+constexpr int kShortPattern = 24;
+constexpr double kCatchUpTargetUs = 1000.0;
+constexpr double kStartUpTarget = 1.5;
 
-// Ticks only when the bench says so, so it measures the tick and nothing else.
-class BenchClock final : public StepClock {
-public:
-    void Start(int) override { active = true; }
-    void Stop() override { active = false; }
-    bool IsActive() const override { return active; }
-    void Tick() { Fire(); }
-    bool active = false;
-};
-
-double Median(std::vector<double> values)
+// Plays one step on the manual timer and waits until the output thread has written it.
+void PlayOneStep(ManualStepTimer& timer, const TLightF& window)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::uint64_t next = window.Timer->StepsPlayed() + 1;
+    timer.Fire();
+    if (!Eventually([&] { return window.Timer->StepsPlayed() >= next; }))
+        std::printf("(the output thread played no step)\n");
 }
 
-const bench::Register windowTick("window-tick", [] {
-    auto port = std::make_unique<CountingPort>();
-    auto clock = std::make_unique<BenchClock>();
-    BenchClock* ticks = clock.get();
-    TLightF window(std::move(port), std::move(clock));
-    window.show();
-    QApplication::processEvents();
-    for (int r = 1; r <= 24; ++r)
-        window.ByteToStep(r * 11, r);
-    window.ONOFFButClick(true);
-    constexpr int kWarmUp = 200;
-    constexpr int kTicks = 5'000;
-    for (int i = 0; i < kWarmUp; ++i)
-        ticks->Tick();
+struct CatchUpFigures {
+    double medianUs = 0;
+    double p99Us = 0;
+    double maxUs = 0;
+};
+
+// A frame's steps played, then the catch-up timed together with the event loop's pass
+// that paints what it left for later (the lamps, the rows of the bar, the scrolled grid).
+CatchUpFigures MeasureCatchUp(int patternSteps, const bench::TempFolder& folder)
+{
+    const auto pattern = folder.File("catch-up.r");
+    bench::WriteRandomPattern(pattern, patternSteps);
+    std::shared_ptr<ManualStepTimer> timer;
+    const auto frames = static_cast<std::size_t>(kWarmUpFrames + kFrames);
+    bench::PlayingWindow player(ManualStepTimer::Factory(timer), frames * kStepsPerFrame + 64);
+    TLightF& window = player.Window();
+    if (!player.Load(pattern))
+        std::printf("(the window did not load %d steps)\n", patternSteps);
+    player.PressOn();
     std::vector<double> micros;
-    micros.reserve(kTicks);
-    QElapsedTimer timer;
-    // The tick itself, and then the event loop's pass that paints what it left for later
-    // (the row scrolled into view, the lamps): together, all a step costs.
-    for (int i = 0; i < kTicks; ++i) {
-        timer.start();
-        ticks->Tick();
+    micros.reserve(kFrames);
+    QElapsedTimer clock;
+    for (int frame = 0; frame < kWarmUpFrames + kFrames; ++frame) {
+        for (int step = 0; step < kStepsPerFrame; ++step)
+            PlayOneStep(*timer, window);
+        clock.start();
+        window.TimerTimer();
         QApplication::processEvents();
-        micros.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+        if (frame >= kWarmUpFrames)
+            micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
     }
-    window.ONOFFButClick(false);
-    std::sort(micros.begin(), micros.end());
-    std::printf("whole step with the default window (tick + deferred painting): median %.1f us, p99 %.1f us, max %.1f us (target under 100 us)\n",
-                micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
+    player.PressOff();
+    return {bench::Median(micros), bench::Percentile(micros, 0.99), bench::Largest(micros)};
+}
+
+const bench::Register catchUp("window-catch-up", [] {
+    const bench::TempFolder folder;
+    if (!folder.IsUsable()) {
+        std::printf("no temporary folder\n");
+        return;
+    }
+    // The long pattern scrolls the grid a frame's worth of rows each time, so every frame
+    // repaints the whole grid; the short one wraps inside the view and repaints less.
+    for (const int steps : {kLongPattern, kShortPattern}) {
+        const CatchUpFigures figures = MeasureCatchUp(steps, folder);
+        std::printf("window catch-up after %d steps (TimerTimer + the paint it leaves), %s-step pattern: p99 %.1f us, max %.1f us "
+                    "over %d frames\n",
+                    kStepsPerFrame, steps == kLongPattern ? "50M" : "24", figures.p99Us, figures.maxUs, kFrames);
+        bench::Report(steps == kLongPattern ? "  median, 50M steps" : "  median, 24 steps", figures.medianUs, "us",
+                      "under 1000 us: 60 frames a second stay under 6 % of a core", figures.medianUs < kCatchUpTargetUs);
+    }
 });
 
 template <typename MakeWindow>
@@ -100,7 +124,7 @@ std::unique_ptr<QWidget> LabelWindow()
 
 std::unique_ptr<QWidget> RavelonWindow()
 {
-    return std::make_unique<TLightF>(std::make_unique<CountingPort>(), std::make_unique<BenchClock>());
+    return std::make_unique<TLightF>();
 }
 
 // Milliseconds from starting a fresh process to its window being on screen: what a user waits for.
@@ -127,11 +151,12 @@ const bench::Register startUp("start-up", [] {
         bare.push_back(MillisecondsToShow(BareWindow));
         ours.push_back(MillisecondsToShow(RavelonWindow));
     }
-    std::printf("process start to window shown: median %.1f ms, bare Qt window %.1f ms, ratio %.2fx (target at most 1.5x)\n",
-                Median(ourProcess), Median(bareProcess), Median(ourProcess) / Median(bareProcess));
+    const double ratio = bench::Median(ourProcess) / bench::Median(bareProcess);
+    std::printf("process start to window shown: median %.1f ms, bare Qt window %.1f ms\n", bench::Median(ourProcess), bench::Median(bareProcess));
+    bench::Report("  start-up, Ravelon / bare Qt window", ratio, "x", "at most 1.5x", ratio <= kStartUpTarget);
     std::printf("  the same bare window with one label: %.1f ms (ratio to it %.2fx): the fonts and style any text needs\n",
-                Median(labelProcess), Median(ourProcess) / Median(labelProcess));
-    std::printf("one more window in a running program: %.2f ms, bare Qt window %.2f ms\n", Median(ours), Median(bare));
+                bench::Median(labelProcess), bench::Median(ourProcess) / bench::Median(labelProcess));
+    std::printf("one more window in a running program: %.2f ms, bare Qt window %.2f ms\n", bench::Median(ours), bench::Median(bare));
 });
 
 } // namespace
