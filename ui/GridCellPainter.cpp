@@ -32,28 +32,41 @@ void GridCellPainter::DrawText(QPainter& painter, const QRect& cell, const QStri
 
 const QStaticText& GridCellPainter::LaidOut(const QString& text) const
 {
-    if (const auto found = layouts_.constFind(text); found != layouts_.constEnd())
+    // Characters that start right of the cell would only be painted over by the next
+    // cell, so only what shows is laid out, and texts that show alike share a layout:
+    // the step numbers scrolling by while playing come down to a few leading digits.
+    const QString shown = text.left(ShownLength(text));
+    if (const auto found = layouts_.constFind(shown); found != layouts_.constEnd())
         return *found;
     if (layouts_.size() >= kMaxLayouts)
         layouts_.clear();
-    // Characters that start right of the cell would only be painted over by the
-    // next cell; a step number of nine digits would otherwise cost four times one of two.
-    QStaticText layout(text.left(ShownLength(text)));
+    QStaticText layout(shown);
     layout.setTextFormat(Qt::PlainText);
     layout.prepare(QTransform(), font_);
-    return *layouts_.insert(text, layout);
+    return *layouts_.insert(shown, layout);
 }
 
 qsizetype GridCellPainter::ShownLength(const QString& text) const
 {
     // Text starts one pixel in; a character is dropped once it starts a whole pixel
     // past the cell, so not even its antialiased edge or a negative bearing reaches in.
-    const QFontMetricsF metrics(font_);
-    for (qsizetype length = 1; length < text.size(); ++length) {
-        if (text.at(length).isLowSurrogate())
-            continue;
-        if (metrics.horizontalAdvance(text.left(length)) >= cellWidth_)
-            return length;
+    // Where a character starts is the sum of the advances before it, each measured once.
+    qreal start = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        if (at > 0 && start >= cellWidth_)
+            return at;
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        start += Advance(text.mid(at, length));
+        at += length;
     }
     return text.size();
+}
+
+qreal GridCellPainter::Advance(const QString& character) const
+{
+    if (const auto found = advances_.constFind(character); found != advances_.constEnd())
+        return *found;
+    if (advances_.size() >= kMaxLayouts)
+        advances_.clear();
+    return *advances_.insert(character, QFontMetricsF(font_).horizontalAdvance(character));
 }

@@ -1,5 +1,6 @@
 #include "ui/StatusLamp.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 StatusLamp::StatusLamp(QWidget* parent)
     : QWidget(parent)
 {
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void StatusLamp::SetOn(bool on)
@@ -20,11 +22,52 @@ void StatusLamp::SetOn(bool on)
 
 void StatusLamp::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    QPainter(this).drawPixmap(0, 0, Picture());
+}
+
+const QPixmap& StatusLamp::Picture()
+{
+    QPixmap& picture = color_ == kOn ? lit_ : dark_;
+    if (!picture.isNull())
+        return picture;
+    const qreal ratio = devicePixelRatioF();
+    picture = QPixmap(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(palette().color(QPalette::Window));
+    // The parent alone, without its children (this lamp among them), where the lamp stands.
+    if (QWidget* behind = parentWidget())
+        behind->render(&picture, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color_);
     // A 12-pixel circle centred in the lamp's 12 x 17 cell, where the symbol font's dot would sit.
     const int diameter = std::min(width(), height());
     painter.drawEllipse(QRectF((width() - diameter) / 2.0, (height() - diameter) / 2.0 + 1, diameter, diameter).adjusted(0.5, 0.5, -0.5, -0.5));
+    return picture;
+}
+
+void StatusLamp::ForgetPictures()
+{
+    lit_ = QPixmap();
+    dark_ = QPixmap();
+}
+
+void StatusLamp::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        ForgetPictures();
+    QWidget::changeEvent(event);
+}
+
+void StatusLamp::moveEvent(QMoveEvent* event)
+{
+    ForgetPictures();
+    QWidget::moveEvent(event);
+}
+
+void StatusLamp::resizeEvent(QResizeEvent* event)
+{
+    ForgetPictures();
+    QWidget::resizeEvent(event);
 }

@@ -1,7 +1,13 @@
 #pragma once
 // One status lamp: a filled circle, lime while its channel is on and red while off.
+//
+// While playing, the lamps change up to 60 times a second. A see-through widget
+// would have the group box behind it repaint each time, frame and all; so the lamp
+// paints opaquely: a picture of itself lit or dark over what lies behind it, each
+// drawn once.
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 class StatusLamp : public QWidget {
@@ -18,7 +24,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const QPixmap& Picture();
+    void ForgetPictures();
+
     QColor color_ = kOff;
+    // Lit and dark, over the backdrop; empty until first painted after a change of look.
+    QPixmap lit_;
+    QPixmap dark_;
 };

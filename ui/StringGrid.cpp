@@ -1,6 +1,7 @@
 #include "ui/StringGrid.h"
 
 #include "core/StepTable.h"
+#include "ui/StepScrollBar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,12 +37,18 @@ StringGrid::StringGrid(StepTable& table, QWidget* parent)
 {
     setFont(GridFont());
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new StepScrollBar(this));
+    // The bar stands in a container of Qt's, see-through unless told otherwise.
+    verticalScrollBar()->parentWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The nine columns take 99 px, which leaves room for the bar within the
     // grid's 121 px, so it can come and go without hiding a column.
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // Cells and grid lines cover the table; paintEvent fills the rest itself, so Qt need
+    // not fill the whole area first (a large fill wakes Qt's painting threads each frame).
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     UpdateScrollRange();
 }
@@ -123,7 +130,7 @@ QSize StringGrid::sizeHint() const
     return {table_.ColCount() * kColumnPitch + verticalScrollBar()->sizeHint().width(), kStartupRows * kRowPitch};
 }
 
-void StringGrid::RepaintRows(std::initializer_list<int> rows)
+void StringGrid::UpdateRows(std::initializer_list<int> rows)
 {
     QRegion region;
     for (const int row : rows) {
@@ -132,7 +139,7 @@ void StringGrid::RepaintRows(std::initializer_list<int> rows)
             region += QRect(0, first.top(), viewport()->width(), kRowPitch);
     }
     if (!region.isEmpty())
-        viewport()->repaint(region);
+        viewport()->update(region);
 }
 
 void StringGrid::paintEvent(QPaintEvent* event)
@@ -143,6 +150,12 @@ void StringGrid::paintEvent(QPaintEvent* event)
     // Each part of the region on its own: two far-apart rows cost two rows, not all between.
     for (const QRect& area : event->region())
         PaintArea(painter, area, selection);
+    // Right of the last column and below the last row, the grid shows its background.
+    const auto linesInTable = std::int64_t{table_.RowCount()} - TopRow();
+    const int tableBottom = static_cast<int>(std::min<std::int64_t>(linesInTable + 1, viewport()->height() / kRowPitch + 1)) * kRowPitch;
+    const QRegion outside = event->region() - QRect(0, 0, table_.ColCount() * kColumnPitch, tableBottom);
+    for (const QRect& area : outside)
+        painter.fillRect(area, palette().color(QPalette::Base));
 
     if (hasFocus()) {
         const QRect focusRect = CellBounds(focus_.column, focus_.row);

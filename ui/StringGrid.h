@@ -68,8 +68,9 @@ public:
     // One row down, as far as the range allows.
     void ScrollLineDown();
     void RepaintNow();
-    // Repaints just these rows, now, where they are in view: what changes when the player moves on.
-    void RepaintRows(std::initializer_list<int> rows);
+    // Repaints just these rows where they are in view, with the next paint: what changes
+    // when playback moves on.
+    void UpdateRows(std::initializer_list<int> rows);
 
     QSize sizeHint() const override;
 

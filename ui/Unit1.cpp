@@ -10,6 +10,7 @@
 #include "ui/ImmediateToolTipStyle.h"
 #include "ui/StatusLamp.h"
 #include "ui/StringGrid.h"
+#include "ui/ThreadWaker.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -101,6 +102,8 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
     Timer = std::make_unique<Player>(std::move(makeTimer));
+    waker_ = new ThreadWaker(this);
+    connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
     ImageList = Glyphs::ImageList();
     const QString filters = QString::fromStdString(PatternDialogFilters());
     OpenDialog = FileDialog::StandardOpen(filters);
@@ -290,7 +293,8 @@ void TLightF::ONOFFButClick(bool down)
     if (down) {
         // The output thread reads the steps where they are, so they stay put until it stops.
         const StepBytes steps = steps_.PinSteps();
-        const auto wakeWindow = [this] { QMetaObject::invokeMethod(this, &TLightF::TimerTimer, Qt::QueuedConnection); };
+        // Called on the output thread, only until the player's Stop returns.
+        const auto wakeWindow = [waker = waker_] { waker->Wake(); };
         // The port is chosen once here; the list is locked while playing.
         if (!Timer->Start(steps, openPort_(LPTBox->currentText().toStdString()), wakeWindow)) {
             // The last run's thread is still held up in its device: it must finish first.
@@ -409,11 +413,12 @@ void TLightF::TimerTimer()
         return;
     const PlayedStep& played = caughtUp.latest;
     RefreshStatus(played.value);
-    // Only the row losing the bar and the row getting it change.
+    Grid->ScrollTo(FollowingTopRow(Grid->TopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
+    // Besides what scrolled into view, only the row losing the bar and the row getting it
+    // change; all of it is painted in one pass when the event loop comes round.
     const int previous = struckStep_;
     struckStep_ = played.step;
-    Grid->RepaintRows({previous, struckStep_});
-    Grid->ScrollTo(FollowingTopRow(Grid->TopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
+    Grid->UpdateRows({previous, struckStep_});
 }
 
 void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)

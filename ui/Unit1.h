@@ -30,6 +30,7 @@ class QSlider;
 class QToolButton;
 class StatusLamp;
 class StringGrid;
+class ThreadWaker;
 struct CellColors;
 
 class TLightF : public QWidget {
@@ -133,6 +134,8 @@ private:
     void SetPlayingControlsEnabled(bool enabled);
 
     PortOpener openPort_;
+    // How the output thread tells the window there is a new step to show.
+    ThreadWaker* waker_ = nullptr;
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
     // The step that carries the red bar: the one played last, as far as the window has caught up.

@@ -394,3 +394,45 @@ TEST_F(StringGridTest, DefaultDrawingShowsTheCellText)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
+TEST_F(StringGridTest, TheScrollBarRepaintsOnlyWhenItsHandleMoves)
+{
+    table.SetRowCount(50'000'001);
+    grid.TableChanged();
+    QScrollBar* bar = grid.verticalScrollBar();
+    grid.ScrollTo(16);  // off the top, which shows
+    QApplication::processEvents();
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    // Following playback a frame's worth of steps at a time moves the handle by nothing.
+    for (int frame = 2; frame <= 20; ++frame) {
+        grid.ScrollTo(frame * 16);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(grid.TopRow(), 320);
+    // Far enough, the handle moves and is shown where it is; and so is the bar at its end.
+    grid.ScrollTo(25'000'000);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    grid.ScrollTo(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
+    grid.ScrollTo(bar->maximum() - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 3) << "leaving the end shows too";
+}

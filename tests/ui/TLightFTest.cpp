@@ -39,6 +39,16 @@ std::vector<QColor> LampColours(const TLightF& window)
     return colours;
 }
 
+// The colours the lamps actually show, at their centres, as painted into the window.
+std::vector<QColor> LampPixels(TLightF& window)
+{
+    const QImage image = window.grab().toImage();
+    std::vector<QColor> colours;
+    for (const StatusLamp* lamp : window.Lamps())
+        colours.push_back(image.pixelColor(lamp->mapTo(&window, lamp->rect().center())));
+    return colours;
+}
+
 // Which step rows of the visible grid carry the red bar, by the pixels actually drawn.
 std::vector<int> RowsStruckThrough(StringGrid& grid, int firstRow, int lastRow)
 {
@@ -227,6 +237,7 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     const QColor on = StatusLamp::kOn;
     const QColor off = StatusLamp::kOff;
     EXPECT_EQ(LampColours(*window), (std::vector<QColor>{on, off, off, off, off, off, off, on}));
+    EXPECT_EQ(LampPixels(*window), LampColours(*window));
     EXPECT_EQ(RowsStruckThrough(grid(), 1, 20), std::vector<int>{1});
 
     // A mark made while playing goes out when its step comes round.
@@ -243,6 +254,7 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
     EXPECT_EQ(window->CurrentStep(), 1);
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
+    EXPECT_EQ(LampPixels(*window), LampColours(*window));
     EXPECT_TRUE(RowsStruckThrough(grid(), 1, 20).empty());
     EXPECT_TRUE(window->LPTBox->isEnabled());
     EXPECT_TRUE(window->ExRadioGr->isEnabled());

@@ -1,0 +1,45 @@
+#pragma once
+// Wakes the window's thread from another thread without sharing a lock with it.
+// The output thread runs at real-time priority; if it posted a Qt event it would
+// take the event queue's lock, which the window's thread, at ordinary priority,
+// holds now and then and may be preempted while holding. Here the waking thread
+// only writes to a pipe (sets an event on Windows), which the window's event loop
+// watches.
+
+#include <QObject>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+class QWinEventNotifier;
+#else
+class QSocketNotifier;
+#endif
+
+class ThreadWaker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ThreadWaker(QObject* parent = nullptr);
+    ~ThreadWaker() override;
+    ThreadWaker(const ThreadWaker&) = delete;
+    ThreadWaker& operator=(const ThreadWaker&) = delete;
+
+    // From any thread. Wake-ups not yet delivered fold into one.
+    void Wake();
+
+signals:
+    // On the thread this object lives in.
+    void Woken();
+
+private:
+    void Deliver();
+
+#ifdef Q_OS_WIN
+    HANDLE event_ = nullptr;
+    QWinEventNotifier* notifier_ = nullptr;
+#else
+    int readFd_ = -1;
+    int writeFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+#endif
+};
