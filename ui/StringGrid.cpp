@@ -114,11 +114,6 @@ void StringGrid::ScrollTo(int topRow)
     verticalScrollBar()->setValue(topRow);
 }
 
-void StringGrid::ScrollLineDown()
-{
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-}
-
 void StringGrid::RepaintNow()
 {
     viewport()->repaint();

@@ -65,8 +65,6 @@ public:
     void ScrollToTop();
     // Puts `topRow` at the top, as far as the scroll range allows.
     void ScrollTo(int topRow);
-    // One row down, as far as the range allows.
-    void ScrollLineDown();
     void RepaintNow();
     // Repaints just these rows where they are in view, with the next paint: what changes
     // when playback moves on.

@@ -256,7 +256,7 @@ TEST_F(StringGridTest, MouseMovesReportTheCellUnderThePointer)
 
 TEST_F(StringGridTest, ScrollingMovesWholeRowsWithinTheRange)
 {
-    grid.ScrollLineDown();
+    grid.ScrollTo(grid.TopRow() + 1);
     EXPECT_EQ(grid.TopRow(), 2);
     Click(3, 1);
     EXPECT_EQ(grid.Selection(), (CellRect{3, 2, 3, 2}));
@@ -264,7 +264,7 @@ TEST_F(StringGridTest, ScrollingMovesWholeRowsWithinTheRange)
 
     // 24 steps in 21 whole rows: the top row stops at 4, which shows step 24 last.
     for (int i = 0; i < 10; ++i)
-        grid.ScrollLineDown();
+        grid.ScrollTo(grid.TopRow() + 1);
     EXPECT_EQ(grid.TopRow(), 4);
     EXPECT_EQ(grid.MouseToCell(Centre(3, kWholeStepRows)), Cell(3, 24));
     EXPECT_EQ(grid.MouseToCell(Centre(3, kWholeStepRows + 1)), Cell(-1, -1));
@@ -302,7 +302,7 @@ TEST_F(StringGridTest, HundredMillionStepsScrollAndHitTestAtTheEnd)
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
         const int lastStep = rowCount - 1;
         EXPECT_EQ(grid.TopRow(), lastStep - kWholeStepRows + 1) << rowCount;
-        grid.ScrollLineDown();
+        grid.ScrollTo(grid.TopRow() + 1);
         EXPECT_EQ(grid.TopRow(), lastStep - kWholeStepRows + 1) << rowCount;
 
         Click(5, kWholeStepRows);
