@@ -43,7 +43,7 @@ std::string StepTable::Cells(int column, int row) const
     if (const auto it = side_.find({column, row}); it != side_.end())
         return it->second;
     if (IsChannel(column) && row >= 1 && HasBits(row))
-        return (bits_[static_cast<std::size_t>(row)] & ChannelBit(column)) ? std::string(kMark) : std::string();
+        return (LoadBits(static_cast<std::size_t>(row)) & ChannelBit(column)) ? std::string(kMark) : std::string();
     if (column == 0 && row >= 1 && row <= numberedTo_)
         return std::to_string(row);
     return {};
@@ -57,7 +57,8 @@ void StepTable::SetCells(int column, int row, std::string_view text)
     if (channelCell && MakeDense(row)) {
         const auto r = static_cast<std::size_t>(row);
         const std::uint8_t bit = ChannelBit(column);
-        StoreBits(r, static_cast<std::uint8_t>(CountsAsSet(text) ? bits_[r] | bit : bits_[r] & ~bit));
+        const std::uint8_t bits = LoadBits(r);
+        StoreBits(r, static_cast<std::uint8_t>(CountsAsSet(text) ? bits | bit : bits & ~bit));
         if (text == kMark || text.empty()) {
             EraseSideRange(column, row, row);
             return;
@@ -78,7 +79,7 @@ void StepTable::SetCells(int column, int row, std::string_view text)
 std::uint8_t StepTable::StepToByte(int row) const
 {
     if (row >= 1 && HasBits(row))
-        return bits_[static_cast<std::size_t>(row)];
+        return LoadBits(static_cast<std::size_t>(row));
     return ChannelsWhere(row, [](std::string_view text) { return CountsAsSet(text); });
 }
 
@@ -92,7 +93,7 @@ std::uint8_t StepTable::ChannelsWhere(int row, Predicate holds) const
 {
     // Bits alone answer for rows with no text of their own: "X" is a set bit, "" a clear one.
     if (row >= 1 && (channelTexts_ == 0 || !HasChannelText(row)))
-        return HasBits(row) ? bits_[static_cast<std::size_t>(row)] : 0;
+        return HasBits(row) ? LoadBits(static_cast<std::size_t>(row)) : 0;
     std::uint8_t value = 0;
     for (int c = 1; c <= kChannelCount; ++c) {
         if (holds(Cells(c, row)))
@@ -139,8 +140,12 @@ void StepTable::CopyStepBytes(int firstRow, std::span<std::uint8_t> out) const
     // Dense rows hold their step bytes as they are; rows past them are empty unless the side map says otherwise.
     const auto first = static_cast<std::size_t>(firstRow);
     const std::size_t held = first < bits_.size() ? std::min(out.size(), bits_.size() - first) : 0;
-    if (held != 0)
+    if (pinned_) {
+        for (std::size_t i = 0; i < held; ++i)
+            out[i] = LoadBits(first + i);
+    } else if (held != 0) {
         std::memcpy(out.data(), bits_.data() + first, held);
+    }
     if (channelTexts_ != 0)
         stepToByteFrom(held);
     else
@@ -188,20 +193,45 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
         GrowBits(last + 1);
     const std::size_t denseEnd = std::min(last + 1, bits_.size());
     const auto mask = channels;
-    if (first < denseEnd) {
+    const auto changed = [mask, change](std::uint8_t b) {
         switch (change) {
         case MarkChange::Set:
-            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b | mask); });
-            break;
+            return static_cast<std::uint8_t>(b | mask);
         case MarkChange::Clear:
-            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b & ~mask); });
-            break;
+            return static_cast<std::uint8_t>(b & ~mask);
         case MarkChange::Toggle:
-            ChangeBits(first, denseEnd - 1, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ mask); });
             break;
         }
+        return static_cast<std::uint8_t>(b ^ mask);
+    };
+    // A cell with a text of its own is neither marked nor empty in the bits: its row takes
+    // the change cell by cell, settled by the text, and is stored once, so a thread reading
+    // the bits meanwhile never sees a step half changed. The rows between change in bulk.
+    std::size_t from = first;
+    for (const std::size_t row : RowsWithChannelText(mask, first, denseEnd)) {
+        if (row > from)
+            ChangeBits(from, row - 1, changed);
+        std::uint8_t bits = changed(LoadBits(row));
+        for (int c = 1; c <= kChannelCount; ++c) {
+            const auto text = side_.find({c, static_cast<int>(row)});
+            if ((mask & ChannelBit(c)) == 0 || text == side_.end())
+                continue;
+            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && text->second != kMark);
+            bits = static_cast<std::uint8_t>(marked ? bits | ChannelBit(c) : bits & ~ChannelBit(c));
+        }
+        StoreBits(row, bits);
+        from = row + 1;
     }
-    SettleChannelTexts(mask, firstRow, lastRow, change);
+    if (from < denseEnd)
+        ChangeBits(from, denseEnd - 1, changed);
+    if (channelTexts_ != 0) {
+        // The texts are settled; a clear also drops those of rows past the dense ones.
+        const int settledTo = clearing ? lastRow : static_cast<int>(denseEnd) - 1;
+        for (int c = 1; c <= kChannelCount; ++c) {
+            if ((mask & ChannelBit(c)) != 0)
+                EraseSideRange(c, firstRow, settledTo);
+        }
+    }
     // Rows a pinned table cannot hold densely go cell by cell, into the side map; while
     // playing the window never edits past the steps, so this is a safety net only.
     if (clearing)
@@ -216,27 +246,21 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
     }
 }
 
-void StepTable::SettleChannelTexts(std::uint8_t mask, int firstRow, int lastRow, MarkChange change)
+std::vector<std::size_t> StepTable::RowsWithChannelText(std::uint8_t mask, std::size_t first, std::size_t end) const
 {
-    if (channelTexts_ == 0)
-        return;
-    // Only the dense rows settle here; a clear also drops the texts of rows past them.
-    if (change != MarkChange::Clear)
-        lastRow = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lastRow), bits_.empty() ? 0 : bits_.size() - 1));
-    // A cell with a text of its own is neither marked nor empty in the bits: settle it by its text.
+    std::vector<std::size_t> rows;
+    if (channelTexts_ == 0 || first >= end)
+        return rows;
     for (int c = 1; c <= kChannelCount; ++c) {
         if ((mask & ChannelBit(c)) == 0)
             continue;
-        auto it = side_.lower_bound({c, firstRow});
-        for (; it != side_.end() && it->first.first == c && it->first.second <= lastRow; ++it) {
-            const auto row = static_cast<std::size_t>(it->first.second);
-            if (row >= bits_.size())
-                continue;
-            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && it->second != kMark);
-            StoreBits(row, static_cast<std::uint8_t>(marked ? bits_[row] | ChannelBit(c) : bits_[row] & ~ChannelBit(c)));
-        }
-        EraseSideRange(c, firstRow, lastRow);
+        for (auto it = side_.lower_bound({c, static_cast<int>(first)});
+             it != side_.end() && it->first.first == c && static_cast<std::size_t>(it->first.second) < end; ++it)
+            rows.push_back(static_cast<std::size_t>(it->first.second));
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void StepTable::ReserveRows(std::size_t rows)
@@ -279,7 +303,7 @@ void StepTable::GrowBits(std::size_t size)
         while (it != side_.end() && it->first.first == c && it->first.second <= lastRow) {
             const auto row = static_cast<std::size_t>(it->first.second);
             if (CountsAsSet(it->second))
-                StoreBits(row, static_cast<std::uint8_t>(bits_[row] | ChannelBit(c)));
+                StoreBits(row, static_cast<std::uint8_t>(LoadBits(row) | ChannelBit(c)));
             if (it->second == kMark) {
                 it = side_.erase(it);
                 --channelTexts_;
@@ -288,6 +312,13 @@ void StepTable::GrowBits(std::size_t size)
             }
         }
     }
+}
+
+std::uint8_t StepTable::LoadBits(std::size_t row) const
+{
+    if (pinned_)
+        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(bits_[row])).load(std::memory_order_relaxed);
+    return bits_[row];
 }
 
 void StepTable::StoreBits(std::size_t row, std::uint8_t value)
@@ -301,18 +332,22 @@ void StepTable::StoreBits(std::size_t row, std::uint8_t value)
 template <typename Change>
 void StepTable::ChangeBits(std::size_t first, std::size_t last, Change change)
 {
-    std::uint8_t* const bits = bits_.data();
+    std::uint8_t* const bitsAt = bits_.data();
     if (pinned_) {
-        for (std::size_t row = first; row <= last; ++row)
-            std::atomic_ref<std::uint8_t>(bits[row]).store(change(bits[row]), std::memory_order_relaxed);
+        for (std::size_t row = first; row <= last; ++row) {
+            const std::atomic_ref<std::uint8_t> bits(bitsAt[row]);
+            bits.store(change(bits.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+        }
     } else {
         for (std::size_t row = first; row <= last; ++row)
-            bits[row] = change(bits[row]);
+            bitsAt[row] = change(bitsAt[row]);
     }
 }
 
 StepBytes StepTable::PinSteps()
 {
+    if (pinned_)
+        return StepBytes(bits_.data(), pinnedRows_ - 1);
     // Every step gets its byte now, so nothing the thread reads can move later.
     const auto rows = static_cast<std::size_t>(rowCount_);
     if (bits_.size() < rows)
@@ -341,7 +376,7 @@ std::string StepTable::CheckInvariants() const
         problem("row count below 1");
     if (numberedTo_ < 0 || numberedTo_ >= kMaxRowCount)
         problem("numbered rows out of range");
-    if (!bits_.empty() && bits_[0] != 0)
+    if (!bits_.empty() && LoadBits(0) != 0)
         problem("the header row has channel bits");
     std::size_t channelTexts = 0;
     for (const auto& [key, text] : side_) {
@@ -356,7 +391,7 @@ std::string StepTable::CheckInvariants() const
         if (channelCell && HasBits(row)) {
             if (text == kMark)
                 problem("mark stored beside its bit" + where);
-            if (((bits_[static_cast<std::size_t>(row)] & ChannelBit(column)) != 0) != CountsAsSet(text))
+            if (((LoadBits(static_cast<std::size_t>(row)) & ChannelBit(column)) != 0) != CountsAsSet(text))
                 problem("bit disagrees with the text" + where);
         }
     }

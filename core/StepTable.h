@@ -23,8 +23,9 @@
 //   row 1..numberedTo_ in column 0.
 // - channelTexts_ counts the side_ entries in channel cells (column 1..8, row >= 1).
 // - While pinned (playing), bits_ neither moves nor shrinks, holds every step of
-//   the pinned count, and each of its bytes is written as a relaxed atomic store,
-//   because the output thread reads them through a StepBytes view at any moment.
+//   the pinned count, and each of its bytes is read and written as a relaxed
+//   atomic, because the output thread reads them through a StepBytes view at any
+//   moment (and a byte some thread reads atomically is accessed only atomically).
 
 #include "core/HugePageAllocator.h"
 #include "core/StepBytes.h"
@@ -63,7 +64,7 @@ public:
     void ByteToStep(int value, int row);
     void RenumberSteps();
 
-    // Channels whose cell holds exactly "X" (what the lamps show), as a step byte.
+    // Channels whose cell holds exactly "X", as a step byte.
     std::uint8_t MarkBits(int row) const;
 
     // Bulk forms of StepToByte and ByteToStep for rows first..first+size-1,
@@ -89,9 +90,9 @@ public:
     // For playing: makes every step of the current count dense and holds the bits in
     // place until UnpinSteps, so another thread can read them through the view while
     // this one edits. Call UnpinSteps only once that thread reads no more.
+    // Pinning a pinned table gives the same view again.
     StepBytes PinSteps();
     void UnpinSteps();
-    bool IsPinned() const { return pinned_; }
 
     // Debug builds: what breaks the invariants above, or "" when they hold.
     // Release builds check nothing and return "".
@@ -108,10 +109,11 @@ private:
     void GrowBits(std::size_t size);
     void EraseSideRange(int column, int firstRow, int lastRow);
     bool HasChannelText(int row) const;
-    // After a bulk change of the bits: cells with a text of their own get the result
-    // the same change gives cell by cell, and lose the text.
-    void SettleChannelTexts(std::uint8_t mask, int firstRow, int lastRow, MarkChange change);
-    // Every write of a dense row's bits goes through here: atomic while pinned.
+    // Rows first..end-1 with a text of their own in any channel of `mask`, in order.
+    std::vector<std::size_t> RowsWithChannelText(std::uint8_t mask, std::size_t first, std::size_t end) const;
+    // Every access to a dense row's bits goes through these (or ChangeBits): atomic
+    // while pinned, since then the output thread may be reading the same byte.
+    std::uint8_t LoadBits(std::size_t row) const;
     void StoreBits(std::size_t row, std::uint8_t value);
     // Applies `change` to every byte of rows [first, last] of the bits; a plain loop the
     // compiler vectorises while nothing else reads them, atomic stores while pinned.

@@ -60,13 +60,20 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
     const int stepCount = s.steps.StepCount();
     int step = 0;  // the step played last
     std::uint32_t serial = 0;
+    bool frameRule = std::chrono::milliseconds(s.intervalMs.load()) < DisplayPacer::kFrame;
     while (stepCount > 0) {
         const StepTimer::Wake wake = s.timer->WaitForStep();
-        if (s.gate.IsClosed())
+        if (s.gate.IsClosed() || wake == StepTimer::Wake::Failed)
             break;
         if (wake == StepTimer::Wake::Interrupted) {
-            if (s.intervalChanged.exchange(false))
-                s.timer->Start(std::chrono::milliseconds(s.intervalMs.load()));
+            if (s.intervalChanged.exchange(false)) {
+                const std::chrono::milliseconds interval(s.intervalMs.load());
+                s.timer->Start(interval);
+                frameRule = interval < DisplayPacer::kFrame;
+                // The window may not have seen the last step, held back for the frame at the old
+                // interval; at the new one, the next step could be a second away.
+                WakeWindow(s, false);
+            }
             continue;
         }
         // Inside the gate only for the read: an edit made before it goes out now.
@@ -78,19 +85,25 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
 
         // Outside the gate: a device that hangs here holds up this thread alone.
         const PortState state = s.port->Write(value);
-        s.lastPlayed.store(PlayedStep{step, value, state, ++serial}.Pack(), std::memory_order_release);
+        // Sequentially consistent, as the pacer's flag is: the window either sees this step
+        // when it looks, or is woken for it (see DisplayPacer).
+        s.lastPlayed.store(PlayedStep{step, value, state, ++serial}.Pack(), std::memory_order_seq_cst);
         s.played.store(s.played.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-
-        if (s.wakeWindow && s.pacer.ShouldWake(std::chrono::steady_clock::now().time_since_epoch()) && s.gate.Enter()) {
-            s.wakeWindow();
-            s.gate.Leave();
-        }
+        WakeWindow(s, frameRule);
     }
     {
         const std::lock_guard lock(s.finishMutex);
         s.finished = true;
     }
     s.finishedChanged.notify_all();
+}
+
+void OutputThread::WakeWindow(Shared& s, bool frameRule)
+{
+    if (s.wakeWindow && s.pacer.ShouldWake(std::chrono::steady_clock::now().time_since_epoch(), frameRule) && s.gate.Enter()) {
+        s.wakeWindow();
+        s.gate.Leave();
+    }
 }
 
 void OutputThread::SetInterval(std::chrono::milliseconds interval)
@@ -121,7 +134,7 @@ bool OutputThread::WaitUntilFinished(std::chrono::milliseconds limit) const
 
 PlayedStep OutputThread::LastPlayed() const
 {
-    return PlayedStep::Unpack(shared_->lastPlayed.load(std::memory_order_acquire));
+    return PlayedStep::Unpack(shared_->lastPlayed.load(std::memory_order_seq_cst));
 }
 
 std::uint64_t OutputThread::StepsPlayed() const

@@ -61,6 +61,9 @@ public:
 private:
     struct Shared;
     static void Run(const std::shared_ptr<Shared>& shared);
+    // After a step: wakes the window unless it has yet to look at the last wake-up, or,
+    // under the frame rule (steps shorter than a frame), it was woken within this frame.
+    static void WakeWindow(Shared& shared, bool frameRule);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -1,6 +1,7 @@
 #include "playback/Player.h"
 
 #include <algorithm>
+#include <system_error>
 
 int Player::ClampInterval(int milliseconds)
 {
@@ -28,8 +29,12 @@ bool Player::Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::funct
     stopped_.reset();
     shown_ = {};
     stepCount_ = steps.StepCount();
-    running_ = std::make_unique<OutputThread>(OutputThread::Setup{
-        steps, std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
+    try {
+        running_ = std::make_unique<OutputThread>(OutputThread::Setup{
+            steps, std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
+    } catch (const std::system_error&) {
+        return false;
+    }
     return true;
 }
 

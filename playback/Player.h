@@ -32,9 +32,11 @@ public:
     // Plays steps 1..steps.StepCount() to `port`, the first one interval from now.
     // `wakeWindow` is called on the output thread, at most once a frame, when there is
     // something new to show. Refused (false) while the thread of the last run is still
-    // held up by its device: two threads must not share one port.
+    // held up by its device (two threads must not share one port), or when the system
+    // gives no thread.
     bool Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow);
-    // The thread plays no further step; what it played last stays readable through CatchUp.
+    // The thread starts no further step; what it played last stays readable through
+    // CatchUpWithPlayed (a write held up in the device may still finish after this).
     void Stop();
 
     struct CatchUp {

@@ -10,7 +10,8 @@
 
 class StepTimer {
 public:
-    enum class Wake { StepDue, Interrupted };
+    // Failed: the system will not wait any more; waiting again would only spin.
+    enum class Wake { StepDue, Interrupted, Failed };
 
     virtual ~StepTimer() = default;
 

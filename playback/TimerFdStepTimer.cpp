@@ -55,9 +55,8 @@ void TimerFdStepTimer::Start(std::chrono::milliseconds interval)
     itimerspec schedule{};
     schedule.it_interval = ToTimespec(interval);
     schedule.it_value = ToTimespec(MonotonicNow() + interval);
+    // Setting the timer also clears the expirations not yet read: a restart never plays a stale step.
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr);
-    // Re-arming discards expirations not yet read, so a restart never plays a stale step.
-    TakeCount(timerFd_);
 }
 
 StepTimer::Wake TimerFdStepTimer::WaitForStep()
@@ -67,14 +66,15 @@ StepTimer::Wake TimerFdStepTimer::WaitForStep()
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            // Nothing sensible is left to wait on: report a wake-up and let the owner decide.
-            return Wake::Interrupted;
+            return Wake::Failed;
         }
         // A stop or a new interval goes before a step that fell due at the same moment.
         if ((fds[0].revents & POLLIN) != 0 && TakeCount(wakeFd_) != 0)
             return Wake::Interrupted;
         if ((fds[1].revents & POLLIN) != 0 && TakeCount(timerFd_) != 0)
             return Wake::StepDue;
+        if (((fds[0].revents | fds[1].revents) & (POLLERR | POLLNVAL)) != 0)
+            return Wake::Failed;
     }
 }
 

@@ -58,8 +58,14 @@ StepTimer::Wake WaitableStepTimer::WaitForStep()
         SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
         const HANDLE handles[] = {wake_, timer_};
         // The wake event comes first, so a stop goes before a step that fell due at the same moment.
-        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+        switch (WaitForMultipleObjects(2, handles, FALSE, INFINITE)) {
+        case WAIT_OBJECT_0:
             return Wake::Interrupted;
+        case WAIT_OBJECT_0 + 1:
+            break;
+        default:
+            return Wake::Failed;
+        }
     }
 }
 

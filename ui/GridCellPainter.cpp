@@ -50,23 +50,24 @@ qsizetype GridCellPainter::ShownLength(const QString& text) const
 {
     // Text starts one pixel in; a character is dropped once it starts a whole pixel
     // past the cell, so not even its antialiased edge or a negative bearing reaches in.
-    // Where a character starts is the sum of the advances before it, each measured once.
+    // Where a character starts is the sum of the advances before it, each measured once:
+    // the texts of the grid ("X", numbers) have no kerning or joined letters to change that.
     qreal start = 0;
     for (qsizetype at = 0; at < text.size();) {
         if (at > 0 && start >= cellWidth_)
             return at;
-        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        start += Advance(text.mid(at, length));
-        at += length;
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+        start += Advance(pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode());
+        at += pair ? 2 : 1;
     }
     return text.size();
 }
 
-qreal GridCellPainter::Advance(const QString& character) const
+qreal GridCellPainter::Advance(char32_t character) const
 {
     if (const auto found = advances_.constFind(character); found != advances_.constEnd())
         return *found;
     if (advances_.size() >= kMaxLayouts)
         advances_.clear();
-    return *advances_.insert(character, QFontMetricsF(font_).horizontalAdvance(character));
+    return *advances_.insert(character, QFontMetricsF(font_).horizontalAdvance(QString::fromUcs4(&character, 1)));
 }

@@ -36,13 +36,13 @@ private:
     const QStaticText& LaidOut(const QString& text) const;
     // How many leading characters of `text` start inside the cell.
     qsizetype ShownLength(const QString& text) const;
-    // One character's advance (a surrogate pair is one character).
-    qreal Advance(const QString& character) const;
+    // One character's advance.
+    qreal Advance(char32_t character) const;
 
     QFont font_;
     int cellWidth_;
     // Laying out text costs more than the rest of a cell's painting, and a grid shows the
     // same few texts over and over ("X", the channel numbers, step numbers in view).
     mutable QHash<QString, QStaticText> layouts_;
-    mutable QHash<QString, qreal> advances_;
+    mutable QHash<char32_t, qreal> advances_;
 };

@@ -28,9 +28,10 @@ void StatusLamp::paintEvent(QPaintEvent*)
 const QPixmap& StatusLamp::Picture()
 {
     QPixmap& picture = color_ == kOn ? lit_ : dark_;
-    if (!picture.isNull())
-        return picture;
     const qreal ratio = devicePixelRatioF();
+    // Drawn anew on a screen of another pixel ratio, so it stays sharp.
+    if (!picture.isNull() && picture.devicePixelRatio() == ratio)
+        return picture;
     picture = QPixmap(size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(palette().color(QPalette::Window));

@@ -89,7 +89,8 @@ TEST_F(Playing, StopEndsTheThreadAtOnceAndNothingIsPlayedAfter)
     Start();
     Step();
     output->Stop();
-    EXPECT_TRUE(output->HasFinished()) << "the stop woke the thread, which had nothing left to do";
+    // The stop woke the thread, which had nothing left to do; left waiting, it would never finish.
+    ASSERT_TRUE(output->WaitUntilFinished(std::chrono::seconds(20)));
     timer->Fire();
     table.UnpinSteps();
     table.ByteToStep(0xFF, 2);  // the window owns the steps again

@@ -64,6 +64,10 @@ TEST(DisplayPacer, WakesTheWindowAtMostOnceAFrameAndOnlyAfterItLooked)
         pacer.Shown();
         EXPECT_TRUE(pacer.ShouldWake(at)) << at.count();
     }
+    // Without the frame rule (steps a frame or longer apart) only a window yet to look is spared.
+    pacer.Shown();
+    EXPECT_TRUE(pacer.ShouldWake(602ms, false));
+    EXPECT_FALSE(pacer.ShouldWake(603ms, false));
 }
 
 TEST(GridFollowing, LandsWhereStepByStepScrollingWouldHaveLeftTheGrid)

@@ -249,7 +249,7 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     // A step the window has not caught up with yet is shown when playing stops,
     // so the lamps keep the last byte actually played; the bar goes.
     timer->Fire();
-    ASSERT_TRUE(port->WaitForWrites(3));
+    ASSERT_TRUE(Eventually([&] { return window->Timer->StepsPlayed() == 3; }));
     Press(window->ONOFFBut);
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("ON"));
     EXPECT_EQ(window->CurrentStep(), 1);
@@ -274,9 +274,9 @@ TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
         Tick();
     EXPECT_EQ(grid().TopRow(), 5);
     // Steps the window did not see one by one move it just as far.
-    for (int step = 6; step <= 9; ++step) {
+    for (std::uint64_t step = 6; step <= 9; ++step) {
         timer->Fire();
-        ASSERT_TRUE(port->WaitForWrites(static_cast<std::size_t>(step)));
+        ASSERT_TRUE(Eventually([&] { return window->Timer->StepsPlayed() == step; }));
     }
     window->TimerTimer();
     EXPECT_EQ(grid().TopRow(), 9);
