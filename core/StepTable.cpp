@@ -193,16 +193,19 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
         GrowBits(last + 1);
     const std::size_t denseEnd = std::min(last + 1, bits_.size());
     const auto mask = channels;
-    const auto changed = [mask, change](std::uint8_t b) {
+    // One loop per kind of change, so each stays a plain loop the compiler vectorises.
+    const auto changeBits = [this, mask, change](std::size_t from, std::size_t to) {
         switch (change) {
         case MarkChange::Set:
-            return static_cast<std::uint8_t>(b | mask);
+            ChangeBits(from, to, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b | mask); });
+            break;
         case MarkChange::Clear:
-            return static_cast<std::uint8_t>(b & ~mask);
+            ChangeBits(from, to, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b & ~mask); });
+            break;
         case MarkChange::Toggle:
+            ChangeBits(from, to, [mask](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ mask); });
             break;
         }
-        return static_cast<std::uint8_t>(b ^ mask);
     };
     // A cell with a text of its own is neither marked nor empty in the bits: its row takes
     // the change cell by cell, settled by the text, and is stored once, so a thread reading
@@ -210,20 +213,22 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
     std::size_t from = first;
     for (const std::size_t row : RowsWithChannelText(mask, first, denseEnd)) {
         if (row > from)
-            ChangeBits(from, row - 1, changed);
-        std::uint8_t bits = changed(LoadBits(row));
+            changeBits(from, row - 1);
+        std::uint8_t bits = LoadBits(row);
         for (int c = 1; c <= kChannelCount; ++c) {
-            const auto text = side_.find({c, static_cast<int>(row)});
-            if ((mask & ChannelBit(c)) == 0 || text == side_.end())
+            if ((mask & ChannelBit(c)) == 0)
                 continue;
-            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && text->second != kMark);
+            // Toggle is the per-cell toggle: exactly "X" becomes "", anything else "X".
+            const auto text = side_.find({c, static_cast<int>(row)});
+            const bool wasMarked = text == side_.end() ? (bits & ChannelBit(c)) != 0 : text->second == kMark;
+            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && !wasMarked);
             bits = static_cast<std::uint8_t>(marked ? bits | ChannelBit(c) : bits & ~ChannelBit(c));
         }
         StoreBits(row, bits);
         from = row + 1;
     }
     if (from < denseEnd)
-        ChangeBits(from, denseEnd - 1, changed);
+        changeBits(from, denseEnd - 1);
     if (channelTexts_ != 0) {
         // The texts are settled; a clear also drops those of rows past the dense ones.
         const int settledTo = clearing ? lastRow : static_cast<int>(denseEnd) - 1;
