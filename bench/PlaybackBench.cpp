@@ -41,7 +41,7 @@ constexpr int kRounds = 5;
 constexpr Milliseconds kRunLength{4000};
 constexpr Milliseconds kFastInterval{1};
 constexpr Milliseconds kSlowInterval{100};
-constexpr int kSlowRuns = 3;
+constexpr int kSlowRuns = 5;
 constexpr int kSameMomentRuns = 3;
 // Well inside a run, so there are steps before and after the disturbance.
 constexpr Milliseconds kDisturbAt{1000};
