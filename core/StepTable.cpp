@@ -23,6 +23,21 @@ bool CountsAsSet(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return !IsBlankOrControl(c); });
 }
 
+// Whether a channel cell holds a mark after `change`, cell by cell: the toggle turns
+// exactly "X" into "" and anything else into "X".
+bool MarkedAfter(StepTable::MarkChange change, bool wasMarked)
+{
+    switch (change) {
+    case StepTable::MarkChange::Set:
+        return true;
+    case StepTable::MarkChange::Clear:
+        return false;
+    case StepTable::MarkChange::Toggle:
+        break;
+    }
+    return !wasMarked;
+}
+
 } // namespace
 
 StepTable::StepTable(int rowCount)
@@ -218,11 +233,9 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
         for (int c = 1; c <= kChannelCount; ++c) {
             if ((mask & ChannelBit(c)) == 0)
                 continue;
-            // Toggle is the per-cell toggle: exactly "X" becomes "", anything else "X".
             const auto text = side_.find({c, static_cast<int>(row)});
             const bool wasMarked = text == side_.end() ? (bits & ChannelBit(c)) != 0 : text->second == kMark;
-            const bool marked = change == MarkChange::Set || (change == MarkChange::Toggle && !wasMarked);
-            bits = static_cast<std::uint8_t>(marked ? bits | ChannelBit(c) : bits & ~ChannelBit(c));
+            bits = static_cast<std::uint8_t>(MarkedAfter(change, wasMarked) ? bits | ChannelBit(c) : bits & ~ChannelBit(c));
         }
         StoreBits(row, bits);
         from = row + 1;
@@ -246,7 +259,7 @@ void StepTable::ChangeMarks(std::uint8_t channels, int firstRow, int lastRow, Ma
             if ((mask & ChannelBit(c)) == 0)
                 continue;
             const int r = static_cast<int>(row);
-            SetCells(c, r, change == MarkChange::Set || Cells(c, r) != kMark ? kMark : std::string_view());
+            SetCells(c, r, MarkedAfter(change, Cells(c, r) == kMark) ? kMark : std::string_view());
         }
     }
 }
