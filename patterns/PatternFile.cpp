@@ -1,7 +1,9 @@
 #include "patterns/PatternFile.h"
 
 #include "patterns/FileDescriptor.h"
+#include "patterns/FileOverwrite.h"
 #include "patterns/FileReplacement.h"
+#include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
 
 #include <algorithm>
@@ -10,36 +12,70 @@
 
 namespace {
 
-// Large enough that the system calls cost nothing next to the copying, small
-// enough to add little to the byte a step the table holds.
-constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+std::size_t ChunkBytes(const FileProgress& progress)
+{
+    return std::max<std::size_t>(progress.chunkBytes, 1);
+}
+
+// Writes the steps chunk by chunk to a FileReplacement or a FileOverwrite, and commits.
+template <typename Destination>
+int WriteSteps(const StepTable& table, Destination& destination, const FileProgress& progress)
+{
+    const std::int64_t steps = table.RowCount() - 1;
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(ChunkBytes(progress), static_cast<std::size_t>(std::max<std::int64_t>(steps, 1))));
+    for (std::int64_t done = 0; done < steps;) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), steps - done));
+        const auto bytes = std::span(chunk).first(count);
+        table.CopyStepBytes(static_cast<int>(done + 1), bytes);
+        if (const int error = destination.Write(bytes); error != 0)
+            return error;
+        done += static_cast<std::int64_t>(count);
+        if (progress.advanced)
+            progress.advanced(done, steps);
+    }
+    return destination.Commit();
+}
 
 } // namespace
 
-LoadResult LoadPatternFile(StepTable& table, const std::string& fileName)
+LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const FileProgress& progress)
 {
     FileDescriptor file;
     std::int64_t size = 0;
     if (const int error = OpenPlainFileForReading(fileName, file, size); error != 0)
-        return {LoadStatus::NotOpened, 0, ErrorText(error)};
+        return {error == NotPlainFileError() ? LoadStatus::NotPlainFile : LoadStatus::NotOpened, 0, ErrorText(error)};
     if (size == 0)
         return {LoadStatus::Empty, 0, {}};
     if (size > StepTable::kMaxSteps)
         return {LoadStatus::TooLarge, 0, {}};
-    return ReadPatternSteps(table, file.Get(), size);
+    if (!progress.advanced)
+        return ReadPatternSteps(table, file.Get(), size);
+
+    StepTable incoming;
+    try {
+        // Room for the file first, so the copy lands in the block the steps will fill.
+        incoming.ReserveRows(static_cast<std::size_t>(std::max<std::int64_t>(size + 1, table.StorageBytes())));
+        incoming = table;
+    } catch (const std::bad_alloc&) {
+        return {LoadStatus::NoMemory, 0, {}};
+    }
+    LoadResult result = ReadPatternSteps(incoming, file.Get(), size, progress);
+    if (result.steps > 0 && result.status != LoadStatus::Cancelled)
+        table = std::move(incoming);
+    return result;
 }
 
-LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t reservedSteps)
+LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t totalSteps, const FileProgress& progress)
 {
     // A file the memory cannot hold is refused before anything changes; growing the
     // table step by step could still run out half way, which ends the read like an error.
     try {
-        if (reservedSteps > 0)
-            table.ReserveRows(static_cast<std::size_t>(reservedSteps) + 1);
+        if (totalSteps > 0)
+            table.ReserveRows(static_cast<std::size_t>(totalSteps) + 1);
     } catch (const std::bad_alloc&) {
         return {LoadStatus::NoMemory, 0, {}};
     }
-    std::vector<std::uint8_t> chunk(kChunkBytes);
+    std::vector<std::uint8_t> chunk(ChunkBytes(progress));
     std::int64_t steps = 0;
     std::string failure;
     while (steps < StepTable::kMaxSteps) {
@@ -59,6 +95,8 @@ LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t rese
             break;
         }
         steps += static_cast<std::int64_t>(got);
+        if (progress.advanced && !progress.advanced(steps, std::max(totalSteps, steps)))
+            return {LoadStatus::Cancelled, steps, {}};
     }
     if (steps == 0)
         return failure.empty() ? LoadResult{LoadStatus::Empty, 0, {}} : LoadResult{LoadStatus::ReadFailed, 0, failure};
@@ -71,25 +109,36 @@ LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t rese
     return {LoadStatus::Loaded, steps, {}};
 }
 
-SaveResult SavePatternFile(const StepTable& table, const std::string& fileName)
+SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, const FileProgress& progress)
 {
-    const auto failed = [&fileName](int error) { return SaveResult{false, fileName, ErrorText(error)}; };
-    // A link is followed so that it keeps pointing at the pattern; a name that does
-    // not resolve (a new file) is written as given.
-    FileReplacement replacement(ResolveLinks(fileName));
-    if (replacement.Error() != 0)
-        return failed(replacement.Error());
-    const std::int64_t steps = table.RowCount() - 1;
-    std::vector<std::uint8_t> chunk(kChunkBytes);
-    for (std::int64_t done = 0; done < steps;) {
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), steps - done));
-        const auto bytes = std::span(chunk).first(count);
-        table.CopyStepBytes(static_cast<int>(done + 1), bytes);
-        if (const int error = replacement.Write(bytes.data(), bytes.size()); error != 0)
-            return failed(error);
-        done += static_cast<std::int64_t>(count);
-    }
-    if (const int error = replacement.Commit(); error != 0)
+    const auto failed = [&fileName](int error, bool damaged = false) { return SaveResult{false, fileName, ErrorText(error), damaged}; };
+    // A link is followed so that it keeps pointing at the pattern, and a link to
+    // nothing yet gets its target; a name that is no link is written as given.
+    const std::string target = ResolveLinks(fileName);
+    const std::size_t nameStart = FileNameStart(target);
+    const std::string name = target.substr(nameStart);
+    Folder folder;
+    if (const int error = OpenFolder(target.substr(0, nameStart), folder); error != 0)
         return failed(error);
+    FileFacts old;
+    if (const int error = LookUp(folder, name, old); error != 0)
+        return failed(error);
+    // Renaming needs only the folder's permission; the file's own says whether it may change.
+    if (old.exists && old.writeRefusal != 0)
+        return failed(old.writeRefusal);
+    {
+        FileReplacement replacement(folder, name, old);
+        const int error = replacement.Error();
+        if (error == 0) {
+            if (const int failure = WriteSteps(table, replacement, progress); failure != 0)
+                return failed(failure);
+            return {true, fileName, {}};
+        }
+        if (!RefusesNewFiles(error) || !old.exists || !old.plain || old.links != 1)
+            return failed(error);
+    }
+    FileOverwrite overwrite(folder, name);
+    if (const int failure = WriteSteps(table, overwrite, progress); failure != 0)
+        return failed(failure, overwrite.Damaged());
     return {true, fileName, {}};
 }

@@ -9,17 +9,20 @@
 
 #include "core/StepTable.h"
 #include "patterns/FileDescriptor.h"
+#include "patterns/FileProgress.h"
 
 #include <cstdint>
 #include <string>
 
 enum class LoadStatus {
     Loaded,      // the file's steps are the sequence now
-    NotOpened,   // missing, unreadable or not a plain file: nothing changed
+    NotOpened,   // missing or unreadable: nothing changed
+    NotPlainFile,  // a device, pipe or the like, whose bytes could flow for ever or never come: nothing changed
     Empty,       // no steps in the file: nothing changed
     TooLarge,    // more than StepTable::kMaxSteps steps: nothing changed
     NoMemory,    // more steps than memory can hold: nothing changed
     ReadFailed,  // reading stopped part way: the steps read so far are the sequence (none: nothing changed)
+    Cancelled,   // the progress report asked to stop: nothing changed
 };
 
 struct LoadResult {
@@ -32,18 +35,32 @@ struct SaveResult {
     bool saved = false;
     std::string fileName;
     std::string reason;  // the system's reason when not saved (UTF-8 on Windows)
+    // Not saved, and the old file is no longer whole: it was being written in place (see SavePatternFile).
+    bool oldFileDamaged = false;
 };
 
 // File names are as SystemFiles.h describes: UTF-8 on Windows.
 
 // Replaces the steps with those of the file: byte k goes to step k, the row count
 // becomes N + 1 and the steps are renumbered. Rows past N keep what they held.
-LoadResult LoadPatternFile(StepTable& table, const std::string& fileName);
+// With a progress report the steps are read into a copy of the table, which takes
+// its place only at the end: until then the table stays as it was, and a cancel
+// leaves it so. The copy costs the memory of both sequences for that time.
+LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const FileProgress& progress = {});
 
-// Reads an open file to its end, as LoadPatternFile does once it has checked it;
-// reservedSteps, the length when known, lets the table grow just once.
-LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t reservedSteps = 0);
+// Reads an open file to its end, as LoadPatternFile does once it has checked it,
+// straight into the table; totalSteps, the length when known, lets the table grow
+// just once. A cancel here leaves the table part way: LoadPatternFile copies first.
+LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
 
-// Writes every step, one byte each. The old file stays as it was unless the new
-// one is complete and on the disk; a symbolic link stays and its target is replaced.
-SaveResult SavePatternFile(const StepTable& table, const std::string& fileName);
+// Writes every step, one byte each, as a plain write to the name would, but safer:
+// - the new file is written beside the old one and renamed over it once complete and
+//   on the disk, so the old file stays whole if anything fails; it keeps the old
+//   file's permissions, and its owner and group where this process may give them;
+// - a file this process may not write is refused, as a plain write would be;
+// - a symbolic link stays, and its target is written, created if it does not exist;
+// - a writable file in a folder that takes no new files is written in place: a
+//   failure part way then leaves it incomplete, which the result says. A file with
+//   other names (hard links) is never written in place: it is replaced or not saved,
+//   and its other names keep the old contents.
+SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, const FileProgress& progress = {});

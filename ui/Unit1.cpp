@@ -83,15 +83,6 @@ void Anchored(QWidget* control, Anchor anchor)
     control->setProperty("ravelonBaseGeometry", control->geometry());
 }
 
-// Runs a long load with the busy cursor, and always puts the cursor back.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 } // namespace
 
 TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* parent)
@@ -339,13 +330,19 @@ void TLightF::LoadButClick()
         return;
     LoadResult result;
     {
-        const BusyCursor busy;
-        result = LoadPatternFile(steps_, FileSystemName(name));
+        const FileWorkProgress progress(this, FileWorkProgress::Work::Load, FilePace);
+        result = LoadPatternFile(steps_, FileSystemName(name), progress.Progress());
         Grid->TableChanged();
     }
     switch (result.status) {
     case LoadStatus::Loaded:
+    case LoadStatus::Cancelled:
+        break;
     case LoadStatus::NotOpened:
+        Boxes.warn(this, tr("%1\ncould not be opened: %2").arg(name, ReasonText(result.reason)));
+        break;
+    case LoadStatus::NotPlainFile:
+        Boxes.warn(this, tr("%1\nis a device or a pipe, not a file: it has no steps to load.").arg(name));
         break;
     case LoadStatus::Empty:
         Boxes.beep();
@@ -368,8 +365,14 @@ void TLightF::SaveButClick()
     if (chosen.isEmpty())
         return;
     const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
-    const SaveResult result = SavePatternFile(steps_, FileSystemName(name));
-    if (!result.saved)
+    SaveResult result;
+    {
+        const FileWorkProgress progress(this, FileWorkProgress::Work::Save, FilePace);
+        result = SavePatternFile(steps_, FileSystemName(name), progress.Progress());
+    }
+    if (result.oldFileDamaged)
+        Boxes.warn(this, tr("%1\ncould not be saved: %2\nIt was being written over in place and may now be incomplete.").arg(name, ReasonText(result.reason)));
+    else if (!result.saved)
         Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, ReasonText(result.reason)));
 }
 

@@ -8,6 +8,7 @@
 #include "playback/Player.h"
 #include "playback/PortWriter.h"
 #include "ui/FileDialog.h"
+#include "ui/FileWorkProgress.h"
 #include "ui/MessageBoxes.h"
 
 #include <QList>
@@ -84,6 +85,8 @@ public:
 
     // Message boxes and the beep; tests answer them.
     MessageBoxes Boxes;
+    // How loads and saves go chunk by chunk; tests slow them down to see their progress.
+    FileWorkPace FilePace;
 
     // Handlers.
     void ONOFFButClick(bool down);

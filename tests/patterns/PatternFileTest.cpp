@@ -1,13 +1,18 @@
 #include "patterns/PatternFile.h"
 
 #include "core/Examples.h"
+#include "patterns/SystemFiles.h"
+#include "patterns/TemporaryFileName.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -204,19 +210,21 @@ TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
     }
     ASSERT_EQ(::mkfifo(PathOf("pipe.r").c_str(), 0644), 0);
 
-    struct Case { std::string path; LoadStatus status; };
+    struct Case { std::string path; LoadStatus status; std::string reason; };
     const Case cases[] = {
-        {PathOf("empty.r"), LoadStatus::Empty},
-        {huge, LoadStatus::TooLarge},
-        {PathOf("missing.r"), LoadStatus::NotOpened},
-        {folder_.string(), LoadStatus::NotOpened},
-        {PathOf("pipe.r"), LoadStatus::NotOpened},
+        {PathOf("empty.r"), LoadStatus::Empty, ""},
+        {huge, LoadStatus::TooLarge, ""},
+        {PathOf("missing.r"), LoadStatus::NotOpened, std::strerror(ENOENT)},
+        {folder_.string(), LoadStatus::NotOpened, std::strerror(EISDIR)},
+        {PathOf("pipe.r"), LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
+        {"/dev/zero", LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
     };
-    for (const auto& [path, status] : cases) {
+    for (const auto& [path, status, reason] : cases) {
         StepTable table;
         table.ByteToStep(0x81, 24);
         const LoadResult load = LoadPatternFile(table, path);
         EXPECT_EQ(load.status, status) << path;
+        EXPECT_EQ(load.reason, reason) << path;
         EXPECT_EQ(table.RowCount(), 25) << path;
         EXPECT_EQ(table.StepToByte(24), 0x81) << path;
         EXPECT_LT(table.StorageBytes(), 1u << 20) << path;
@@ -249,14 +257,26 @@ TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
     EXPECT_EQ(table.StepToByte(24), 0x81);
 }
 
-TEST_F(PatternFileTest, SaveTakesNamesAsLongAsTheFileSystemAllows)
+TEST_F(PatternFileTest, SaveReachesEveryNameAPlainWriteReaches)
 {
-    const std::string name = PathOf(std::string(250, 'n') + ".r");
+    // The longest name a folder takes, alone and at the end of a path near the system's limit.
+    const std::string longest = std::string(NAME_MAX - 2, 'n') + ".r";
+    std::string deep = folder_.string();
+    while (deep.size() + 200 + 1 + longest.size() < PATH_MAX - 1) {
+        deep += "/" + std::string(200, 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0) << std::strerror(errno);
+    }
     StepTable table(3);
     table.ByteToStep(0x5A, 2);
-    const SaveResult save = SavePatternFile(table, name);
-    EXPECT_TRUE(save.saved) << save.reason;
-    EXPECT_EQ(ReadFile(name), (Bytes{0x00, 0x5A}));
+    for (const std::string& name : {PathOf(longest), deep + "/" + longest}) {
+        const SaveResult save = SavePatternFile(table, name);
+        EXPECT_TRUE(save.saved) << save.reason << " (" << name.size() << " bytes)";
+        EXPECT_EQ(ReadFile(name), (Bytes{0x00, 0x5A}));
+        // Saved over the file it just wrote, too.
+        EXPECT_TRUE(SavePatternFile(table, name).saved);
+        StepTable loaded;
+        EXPECT_EQ(LoadPatternFile(loaded, name).status, LoadStatus::Loaded);
+    }
 }
 
 TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
@@ -300,16 +320,225 @@ TEST_F(PatternFileTest, SaveReplacesAnOldFileKeepingItsPermissions)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.r"});
 }
 
-TEST_F(PatternFileTest, SaveThroughALinkReplacesItsTarget)
+TEST_F(PatternFileTest, SaveThroughALinkWritesItsTargetAndCreatesAMissingOne)
 {
-    const std::string target = PathOf("real.r");
-    const std::string link = PathOf("link.r");
-    WriteFile(target, {0xEE});
-    std::filesystem::create_symlink(target, link);
+    std::filesystem::create_directory(folder_ / "songs");
+    WriteFile(PathOf("songs/real.r"), {0xEE});
+    struct Case { const char* link; const char* pointsTo; const char* target; };
+    const Case cases[] = {
+        {"link.r", "songs/real.r", "songs/real.r"},
+        {"dangling.r", "songs/new.r", "songs/new.r"},
+        // A chain of links, each relative to its own folder.
+        {"chain.r", "songs/hop.r", "songs/last.r"},
+    };
+    std::filesystem::create_symlink("last.r", folder_ / "songs/hop.r");
+    for (const auto& [link, pointsTo, target] : cases) {
+        std::filesystem::create_symlink(pointsTo, folder_ / link);
+        const SaveResult save = SavePatternFile(CountingSteps(3), PathOf(link));
+        EXPECT_TRUE(save.saved) << link << ": " << save.reason;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder_ / link)) << link;
+        EXPECT_EQ(ReadFile(PathOf(target)), (Bytes{1, 2, 3})) << link;
+    }
+}
 
-    ASSERT_TRUE(SavePatternFile(CountingSteps(3), link).saved);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFile(target), (Bytes{1, 2, 3}));
+TEST_F(PatternFileTest, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file another owner";
+    const std::string path = PathOf("theirs.r");
+    WriteFile(path, {0xEE});
+    ASSERT_EQ(::chown(path.c_str(), unprivileged::kNobody, unprivileged::kNoGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    ASSERT_TRUE(SavePatternFile(CountingSteps(3), path).saved);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, unprivileged::kNobody);
+    EXPECT_EQ(info.st_gid, unprivileged::kNoGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path), (Bytes{1, 2, 3}));
+}
+
+TEST_F(PatternFileTest, ReadOnlyFileIsRefusedAsAPlainWriteWouldRefuseIt)
+{
+    const std::string path = PathOf("kept.r");
+    WriteFile(path, {0xEE});
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(path.c_str(), unprivileged::User(), unprivileged::Group()), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+    RUN_UNPRIVILEGED([&] {
+        const SaveResult save = SavePatternFile(CountingSteps(3), path);
+        EXPECT_FALSE(save.saved);
+        EXPECT_EQ(save.reason, std::strerror(EACCES));
+        EXPECT_FALSE(save.oldFileDamaged);
+        EXPECT_EQ(ReadFile(path), Bytes{0xEE});
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.r"});
+    });
+    // Root writes it, as it would with a plain write.
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(SavePatternFile(CountingSteps(3), path).saved);
+        EXPECT_EQ(ReadFile(path), (Bytes{1, 2, 3}));
+    }
+}
+
+TEST_F(PatternFileTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
+{
+    // The folder and its files belong to the unprivileged user, who may write the files but not the folder.
+    const std::string path = PathOf("song.r");
+    const std::string linked = PathOf("linked.r");
+    const std::string small = PathOf("small.r");
+    WriteFile(path, Bytes(5000, 0xEE));
+    WriteFile(linked, {0xEE});
+    ASSERT_EQ(::link(linked.c_str(), PathOf("other-name.r").c_str()), 0);
+    WriteFile(small, Bytes(10, 0xEE));
+    for (const std::string& name : FolderEntries())
+        ASSERT_EQ(::chown(PathOf(name).c_str(), unprivileged::User(), unprivileged::Group()), 0);
+    ASSERT_EQ(::chown(folder_.c_str(), unprivileged::User(), unprivileged::Group()), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    RUN_UNPRIVILEGED([&] {
+        // A shorter sequence over a longer file: the old tail goes.
+        const StepTable steps = CountingSteps(300);
+        const SaveResult save = SavePatternFile(steps, path);
+        EXPECT_TRUE(save.saved) << save.reason;
+        EXPECT_EQ(ReadFile(path), StepBytesOf(steps, 1, 300));
+        struct stat after {};
+        EXPECT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+
+        // A file with another name keeps the atomic replace, which this folder refuses.
+        const SaveResult refused = SavePatternFile(steps, linked);
+        EXPECT_FALSE(refused.saved);
+        EXPECT_EQ(refused.reason, std::strerror(EACCES));
+        EXPECT_FALSE(refused.oldFileDamaged);
+        EXPECT_EQ(ReadFile(linked), Bytes{0xEE});
+        EXPECT_EQ(ReadFile(PathOf("other-name.r")), Bytes{0xEE});
+
+        // The disk fills up part way: the save says the file may now be incomplete.
+        SaveResult full;
+        {
+            const FileSizeLimit limit(3u << 20);
+            full = SavePatternFile(CountingSteps(5'000'000), small);
+        }
+        EXPECT_FALSE(full.saved);
+        EXPECT_EQ(full.reason, std::strerror(EFBIG));
+        EXPECT_TRUE(full.oldFileDamaged);
+    });
+    ::chmod(folder_.c_str(), 0700);
+}
+
+TEST_F(PatternFileTest, UnreadableFileSaysWhyItDidNotLoad)
+{
+    const std::string path = PathOf("secret.r");
+    WriteFile(path, {0x01, 0x02});
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    RUN_UNPRIVILEGED([&] {
+        StepTable table;
+        table.ByteToStep(0x81, 24);
+        const LoadResult load = LoadPatternFile(table, path);
+        EXPECT_EQ(load.status, LoadStatus::NotOpened);
+        EXPECT_EQ(load.reason, std::strerror(EACCES));
+        EXPECT_EQ(table.RowCount(), 25);
+        EXPECT_EQ(table.StepToByte(24), 0x81);
+    });
+}
+
+TEST_F(PatternFileTest, ASaveKilledPartWayLeavesAFileTheNextSaveProvesStaleAndRemoves)
+{
+    const std::string path = PathOf("song.r");
+    const Bytes old = {0xDE, 0xAD};
+    WriteFile(path, old);
+    const StepTable big = CountingSteps(1'000'000);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed once the first chunk is written, before anything is renamed.
+        FileProgress progress;
+        progress.chunkBytes = 64 << 10;
+        progress.advanced = [](std::int64_t, std::int64_t) {
+            ::raise(SIGKILL);
+            return true;
+        };
+        SavePatternFile(big, path, progress);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    std::vector<std::string> leftOvers;
+    for (const std::string& name : FolderEntries()) {
+        if (WriterOfTemporaryFile(name))
+            leftOvers.push_back(name);
+    }
+    ASSERT_EQ(leftOvers.size(), 1u);
+    EXPECT_EQ(WriterOfTemporaryFile(leftOvers[0])->pid, static_cast<std::uint64_t>(child));
+    EXPECT_EQ(ReadFile(path), old);
+
+    // Files that look alike but are not provably stale stay: this very process's, another
+    // machine's, and files of the user's own.
+    ProcessStamp self = CurrentProcessStamp();
+    const std::string ownLive = TemporaryFileName(self, 7);
+    self.host = "elsewhere";
+    const std::string otherHost = TemporaryFileName(self, 7);
+    const std::vector<std::string> kept = {ownLive, otherHost, ".song.r.tmp", ".ravelon-notes.tmp", "song.r"};
+    for (const std::string& name : kept) {
+        if (name != "song.r")
+            WriteFile(PathOf(name), {0x01});
+    }
+
+    ASSERT_TRUE(SavePatternFile(CountingSteps(3), PathOf("other.r")).saved);
+    std::vector<std::string> expected = kept;
+    expected.push_back("other.r");
+    std::vector<std::string> entries = FolderEntries();
+    std::sort(entries.begin(), entries.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(ReadFile(path), old);
+}
+
+TEST_F(PatternFileTest, ProgressCountsTheStepsAndACancelledLoadChangesNothing)
+{
+    const StepTable saved = CountingSteps(100);
+    std::vector<std::int64_t> reports;
+    FileProgress progress;
+    progress.chunkBytes = 30;
+    progress.advanced = [&reports](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, 100);
+        reports.push_back(done);
+        return true;
+    };
+    ASSERT_TRUE(SavePatternFile(saved, PathOf("song.r"), progress).saved);
+    EXPECT_EQ(reports, (std::vector<std::int64_t>{30, 60, 90, 100}));
+    EXPECT_EQ(ReadFile(PathOf("song.r")), StepBytesOf(saved, 1, 100));
+
+    reports.clear();
+    StepTable loaded;
+    ASSERT_EQ(LoadPatternFile(loaded, PathOf("song.r"), progress).status, LoadStatus::Loaded);
+    EXPECT_EQ(reports, (std::vector<std::int64_t>{30, 60, 90, 100}));
+    EXPECT_EQ(StepBytesOf(loaded, 1, 100), StepBytesOf(saved, 1, 100));
+
+    // Cancelled part way: the steps, the count, the rows beyond it and any texts are as they were.
+    StepTable table(41);
+    table.ByteToStep(0x55, 2);
+    table.SetCells(3, 1, "note");
+    table.SetCells(0, 5, "five");
+    table.ByteToStep(0x42, 150);
+    const StepTable before = table;
+    int chunks = 0;
+    progress.advanced = [&chunks](std::int64_t, std::int64_t) { return ++chunks < 2; };
+    const LoadResult cancelled = LoadPatternFile(table, PathOf("song.r"), progress);
+    EXPECT_EQ(cancelled.status, LoadStatus::Cancelled);
+    EXPECT_EQ(table.RowCount(), before.RowCount());
+    for (int row = 0; row <= 151; ++row) {
+        for (int column = 0; column < table.ColCount(); ++column)
+            ASSERT_EQ(table.Cells(column, row), before.Cells(column, row)) << column << ", " << row;
+    }
 }
 
 TEST_F(PatternFileTest, FailedSaveLeavesTheOldFileAndNamesTheReason)

@@ -1,0 +1,68 @@
+#pragma once
+// Runs part of a test as a user without privileges, whose file permissions apply
+// to it: in a child process that drops to "nobody" when the tests run as root (as
+// CI does), or as the tests' own user otherwise. The child reports through
+// GoogleTest as usual and its failures fail the parent's test.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace unprivileged {
+
+// The conventional ids of "nobody" and its group.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// The user the child will run as, so the parent can hand it the files it should own.
+inline uid_t User()
+{
+    return ::geteuid() == 0 ? kNobody : ::geteuid();
+}
+inline gid_t Group()
+{
+    return ::geteuid() == 0 ? kNoGroup : ::getegid();
+}
+
+// What the child's exit status means beyond 0 (passed) and 1 (failed).
+inline constexpr int kCannotDrop = 77;
+
+enum class Outcome { Passed, Failed, CannotDrop };
+
+// Runs `body` in a child as User(). The caller skips its test on CannotDrop.
+inline Outcome Run(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return Outcome::Failed;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(kCannotDrop);
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return Outcome::Passed;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
+        return Outcome::CannotDrop;
+    return Outcome::Failed;
+}
+
+// For a test body: runs `body` unprivileged, skipping where that cannot be done.
+#define RUN_UNPRIVILEGED(body)                                                               \
+    do {                                                                                     \
+        const auto outcome = unprivileged::Run(body);                                        \
+        if (outcome == unprivileged::Outcome::CannotDrop)                                    \
+            GTEST_SKIP() << "cannot drop to an unprivileged user here";                      \
+        EXPECT_EQ(outcome, unprivileged::Outcome::Passed) << "the unprivileged part failed"; \
+    } while (false)
+
+} // namespace unprivileged
