@@ -4,7 +4,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
+# qt6-base-private-dev: the window tests send close requests as the window system does.
+PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 

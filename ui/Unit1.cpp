@@ -501,12 +501,29 @@ void TLightF::RefreshStatus(std::uint8_t value)
 
 void TLightF::closeEvent(QCloseEvent* event)
 {
+    // "Quit now?" is asked from the event loop, never from inside a close: Qt lets any
+    // further close through unasked while one is under way. While the question is up
+    // every other request is turned away, so only its answer closes the window.
+    if (quitConfirmed_ || (!askingToQuit_ && !Timer->IsRunning())) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (askingToQuit_)
+        return;
+    askingToQuit_ = true;
+    QMetaObject::invokeMethod(this, &TLightF::AskToQuit, Qt::QueuedConnection);
+}
+
+void TLightF::AskToQuit()
+{
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose)
-        event->accept();
-    else
-        event->ignore();
+    askingToQuit_ = false;
+    if (!canClose)
+        return;
+    quitConfirmed_ = true;
+    close();
 }
 
 void TLightF::resizeEvent(QResizeEvent* event)

@@ -135,6 +135,7 @@ private:
     void BuildStatus();
     void BuildActions();
     void SetPlayingControlsEnabled(bool enabled);
+    void AskToQuit();
 
     PortOpener openPort_;
     // How the output thread tells the window there is a new step to show.
@@ -144,6 +145,9 @@ private:
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
     bool centred_ = false;
+    // A close request waits for the answer to "Quit now?", or the answer was Yes.
+    bool askingToQuit_ = false;
+    bool quitConfirmed_ = false;
 };
 
 // The one main window of the program.

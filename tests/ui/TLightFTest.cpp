@@ -13,6 +13,15 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -217,6 +226,34 @@ TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
     EXPECT_EQ(window->Steps().RowCount(), 9);
 }
 
+TEST_F(WindowFixture, EveryLoadThatFailsSaysWhichFileAndWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pipe = folder.filePath(QStringLiteral("pipe.r"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    window->ByteToStep(0x81, 24);
+    struct Case {
+        QString name;
+        QString why;
+    };
+    const Case cases[] = {
+        {folder.filePath(QStringLiteral("missing.r")), QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {folder.path(), QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {pipe, QStringLiteral("device or a pipe")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("device or a pipe")},
+    };
+    for (const auto& [name, why] : cases) {
+        warnings.clear();
+        openName = name;
+        Press(window->LoadBut);
+        ASSERT_EQ(warnings.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(warnings[0].contains(name) && warnings[0].contains(why)) << warnings[0].toStdString();
+        EXPECT_EQ(window->Steps().RowCount(), 25);
+        EXPECT_EQ(window->StepToByte(24), 0x81);
+    }
+}
+
 TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
 {
     window->ByteToStep(0x81, 1);
@@ -336,6 +373,8 @@ TEST_F(HangingPort, ClosingLeavesTheThreadNothingOfTheWindowToTouch)
     PlayUntilTheDeviceHangs();
     answer = MessageBoxes::Answer::Yes;
     window->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
     window.reset();
     portInUse.reset();
     stuck->Release();
@@ -362,6 +401,8 @@ TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
     Press(window->ONOFFBut);
     grid().setFocus();
     QTest::keyClick(window->Grid, Qt::Key_Escape);
+    // The question comes from the event loop.
+    QCoreApplication::processEvents();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], QStringLiteral("Quit now?"));
     EXPECT_TRUE(window->isVisible());
@@ -369,7 +410,52 @@ TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
 
     answer = MessageBoxes::Answer::Yes;
     QTest::keyClick(window->LPTBox, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, QuitNowHoldsAgainstEveryOtherWayOfClosingWhileItIsUp)
+{
+    Press(window->ONOFFBut);
+    // Each way of closing as the window system delivers it.
+    QWindow* const handle = window->windowHandle();
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Exit", [&] { QTest::mouseClick(handle, Qt::LeftButton, {}, window->ExitBut->geometry().center()); }},
+        {"Escape",
+         [&] {
+             grid().setFocus();
+             QTest::keyClick(handle, Qt::Key_Escape);
+         }},
+        {"the close button", [&] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(handle); }},
+    };
+    for (const Way& first : ways) {
+        for (const Way& second : ways) {
+            const std::string both = std::string(first.name) + ", then " + second.name;
+            questions.clear();
+            bool shownMeanwhile = false;
+            window->Boxes.confirm = [&](QWidget*, const QString& question) {
+                questions.push_back(question);
+                second.close();
+                QCoreApplication::processEvents();
+                shownMeanwhile = window->isVisible();
+                return MessageBoxes::Answer::No;
+            };
+            first.close();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(questions.size(), 1u) << both;
+            EXPECT_TRUE(shownMeanwhile) << both;
+            EXPECT_TRUE(window->isVisible()) << both;
+            EXPECT_TRUE(window->Timer->IsRunning()) << both;
+        }
+    }
+    window->Boxes.confirm = [](QWidget*, const QString&) { return MessageBoxes::Answer::Yes; };
+    ways[2].close();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
 }
 
