@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,33 @@ inline double Median(std::vector<double> values)
 inline double Largest(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// Resident and peak resident memory of this process, in bytes.
+struct Memory {
+    std::int64_t resident = 0;
+    std::int64_t peak = 0;
+};
+
+inline Memory MemoryNow()
+{
+    Memory memory;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::int64_t kib = 0;
+    while (status >> key) {
+        if (key == "VmRSS:" && status >> kib)
+            memory.resident = kib * 1024;
+        else if (key == "VmHWM:" && status >> kib)
+            memory.peak = kib * 1024;
+    }
+    return memory;
+}
+
+// Starts the peak over from the present, so each measurement sees only its own peak.
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // A figure that has a target: printed with it, and with a verdict a reader can grep for.

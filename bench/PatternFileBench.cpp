@@ -26,33 +26,6 @@ namespace {
 // Each figure is the best of this many runs, the same for Ravelon and for cp.
 constexpr int kRepeats = 5;
 
-// Resident and peak resident memory of this process, in bytes.
-struct Memory {
-    std::int64_t resident = 0;
-    std::int64_t peak = 0;
-};
-
-Memory MemoryNow()
-{
-    Memory memory;
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    std::int64_t kib = 0;
-    while (status >> key) {
-        if (key == "VmRSS:" && status >> kib)
-            memory.resident = kib * 1024;
-        else if (key == "VmHWM:" && status >> kib)
-            memory.peak = kib * 1024;
-    }
-    return memory;
-}
-
-// Starts the peak over from the present, so each measurement sees only its own peak.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double TimeCommand(std::vector<std::string> words)
 {
     std::vector<char*> argv;
@@ -139,15 +112,15 @@ void MeasureFiles(int steps, const char* size, const std::filesystem::path& fold
 
     {
         const StepTable table = RandomSteps(steps);
-        ResetPeak();
-        const Memory before = MemoryNow();
+        bench::ResetPeak();
+        const bench::Memory before = bench::MemoryNow();
         const double save = Best([&] {
             const auto start = std::chrono::steady_clock::now();
             if (!SavePatternFile(table, file).saved)
                 std::printf("save failed\n");
             return bench::SecondsSince(start);
         });
-        const double extra = static_cast<double>(MemoryNow().peak - before.resident);
+        const double extra = static_cast<double>(bench::MemoryNow().peak - before.resident);
         const double cp = Best([&] { return TimeCopy(file, copy); });
         const double bytesPerStep = (static_cast<double>(table.StorageBytes()) + extra) * perStep;
         PrintAgainstCopy("save", size, save, cp, bytesPerStep);
@@ -162,15 +135,15 @@ void MeasureFiles(int steps, const char* size, const std::filesystem::path& fold
 
     double peakPerStep = 0;
     const double load = Best([&] {
-        ResetPeak();
-        const Memory before = MemoryNow();
+        bench::ResetPeak();
+        const bench::Memory before = bench::MemoryNow();
         const auto start = std::chrono::steady_clock::now();
         StepTable table;
         if (LoadPatternFile(table, file).status != LoadStatus::Loaded)
             std::printf("load failed\n");
         const double seconds = bench::SecondsSince(start);
         // Later runs may reuse memory the first one freed; the largest peak is the honest one.
-        peakPerStep = std::max(peakPerStep, static_cast<double>(MemoryNow().peak - before.resident) * perStep);
+        peakPerStep = std::max(peakPerStep, static_cast<double>(bench::MemoryNow().peak - before.resident) * perStep);
         return seconds;
     });
     const double cp = Best([&] { return TimeCopy(file, copy); });
