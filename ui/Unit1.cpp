@@ -5,6 +5,7 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "playback/GridFollowing.h"
+#include "playback/PortFailures.h"
 #include "ui/Credits.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
@@ -28,6 +29,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <cstdio>
 
 TLightF* LightF = nullptr;
 
@@ -296,7 +299,10 @@ void TLightF::ONOFFButClick(bool down)
         // Called on the output thread, only until the player's Stop returns.
         const auto wakeWindow = [waker = waker_] { waker->Wake(); };
         // The port is chosen once here; the list is locked while playing.
-        if (!Timer->Start(steps, openPort_(LPTBox->currentText().toStdString()), wakeWindow)) {
+        portName_ = LPTBox->currentText().toStdString();
+        port_ = openPort_(portName_);
+        reportedFailures_ = 0;
+        if (!Timer->Start(steps, port_, wakeWindow)) {
             // The last run's thread is still held up in its device: it must finish first.
             steps_.UnpinSteps();
             ONOFFBut->setChecked(false);
@@ -413,12 +419,33 @@ void TLightF::TimerTimer()
         return;
     const PlayedStep& played = caughtUp.latest;
     RefreshStatus(played.value);
+    ReportPort(played.port);
     Grid->ScrollTo(FollowingTopRow(Grid->TopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
     // Besides what scrolled into view, only the row losing the bar and the row getting it
     // change; all of it is painted in one pass when the event loop comes round.
     const int previous = struckStep_;
     struckStep_ = played.step;
     Grid->UpdateRows({previous, struckStep_});
+}
+
+void TLightF::ReportPort(PortState latest)
+{
+    const PortFailures failures = Timer->Failures();
+    if (failures.count != reportedFailures_ && port_) {
+        reportedFailures_ = failures.count;
+        const std::string description = DescribePortFailure(portName_, port_->Device(), failures.error);
+        // Unbuffered, and a line at a time: the user learns why the lights stay dark
+        // from wherever the program was started.
+        std::fprintf(stderr, "ravelon: %s\n", description.c_str());
+        portReason_ = QString::fromLocal8Bit(description.c_str());
+    }
+    // Only while it fails; a port that works again loses the reason, and finds it again
+    // should it fail anew.
+    const QString hint = latest == PortState::Unavailable && !portReason_.isEmpty()
+                             ? tr("Select parallel port") + '\n' + portReason_
+                             : tr("Select parallel port");
+    if (LPTBox->toolTip() != hint)
+        LPTBox->setToolTip(hint);
 }
 
 void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QButtonGroup;
@@ -132,6 +133,9 @@ private:
     void BuildStatus();
     void BuildActions();
     void SetPlayingControlsEnabled(bool enabled);
+    // Tells of a port that starts failing once on standard error, and keeps the port
+    // list's hint saying why for as long as it fails.
+    void ReportPort(PortState latest);
 
     PortOpener openPort_;
     // How the output thread tells the window there is a new step to show.
@@ -140,6 +144,12 @@ private:
     std::array<StatusLamp*, 8> lamps_{};
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
+    // The port of the current run, for the failure messages.
+    std::shared_ptr<PortWriter> port_;
+    std::string portName_;
+    // Port failures of this run already told of; the reason shown while it fails.
+    std::uint32_t reportedFailures_ = 0;
+    QString portReason_;
     bool centred_ = false;
 };
 

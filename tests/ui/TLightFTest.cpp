@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 QByteArray ReadFile(const QString& name)
@@ -63,6 +69,43 @@ std::vector<int> RowsStruckThrough(StringGrid& grid, int firstRow, int lastRow)
     }
     return rows;
 }
+
+// What the program writes to its standard error while this lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+        : file_(std::tmpfile())
+        , saved_(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        ::dup2(::fileno(file_), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        std::fclose(file_);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string Text() const
+    {
+        std::fflush(stderr);
+        std::string text;
+        char buffer[512];
+        std::size_t got = 0;
+        std::rewind(file_);
+        while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            text.append(buffer, got);
+        return text;
+    }
+
+private:
+    std::FILE* file_;
+    int saved_;
+};
 
 } // namespace
 
@@ -262,6 +305,34 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     Tick();
     EXPECT_EQ(port->Count(), 3u) << "nothing is played after OFF";
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
+}
+
+TEST_F(WindowFixture, AFailingPortSaysWhyOnceAndInThePortListsHintWhilePlaybackGoesOn)
+{
+    const QString plainHint = window->LPTBox->toolTip();
+    const std::string reason = std::strerror(EACCES);
+    const StandardErrorCapture standardError;
+    window->ByteToStep(0x81, 1);
+    Press(window->ONOFFBut);
+    Tick();
+    EXPECT_EQ(standardError.Text(), "") << "a working port says nothing";
+
+    port->Answer(PortState::Unavailable, EACCES);
+    Tick();
+    Tick();
+    const std::string line = "ravelon: LPT1 (/dev/recorded): " + reason + "\n";
+    EXPECT_EQ(standardError.Text(), line) << "one line, however many steps fail";
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\nLPT1 (/dev/recorded): " + QString::fromLocal8Bit(reason.c_str()));
+    EXPECT_EQ(port->Count(), 3u) << "playback goes on";
+    EXPECT_EQ(LampColours(*window)[0], StatusLamp::kOff) << "the lamps show the step played, port or no port";
+
+    port->Answer(PortState::Written);
+    Tick();
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint);
+    port->Answer(PortState::Unavailable, EACCES);
+    Tick();
+    EXPECT_EQ(standardError.Text(), line + line) << "failing anew is told anew";
+    Press(window->ONOFFBut);
 }
 
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
