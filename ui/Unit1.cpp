@@ -300,9 +300,10 @@ void TLightF::ONOFFButClick(bool down)
         const auto wakeWindow = [waker = waker_] { waker->Wake(); };
         // The port is chosen once here; the list is locked while playing.
         portName_ = LPTBox->currentText().toStdString();
-        port_ = openPort_(portName_);
+        std::shared_ptr<PortWriter> port = openPort_(portName_);
+        portDevice_ = port->Device();
         reportedFailures_ = 0;
-        if (!Timer->Start(steps, port_, wakeWindow)) {
+        if (!Timer->Start(steps, std::move(port), wakeWindow)) {
             // The last run's thread is still held up in its device: it must finish first.
             steps_.UnpinSteps();
             ONOFFBut->setChecked(false);
@@ -431,9 +432,9 @@ void TLightF::TimerTimer()
 void TLightF::ReportPort(PortState latest)
 {
     const PortFailures failures = Timer->Failures();
-    if (failures.count != reportedFailures_ && port_) {
+    if (failures.count != reportedFailures_) {
         reportedFailures_ = failures.count;
-        const std::string description = DescribePortFailure(portName_, port_->Device(), failures.error);
+        const std::string description = DescribePortFailure(portName_, portDevice_, failures.error);
         // Unbuffered, and a line at a time: the user learns why the lights stay dark
         // from wherever the program was started.
         std::fprintf(stderr, "ravelon: %s\n", description.c_str());

@@ -144,9 +144,10 @@ private:
     std::array<StatusLamp*, 8> lamps_{};
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
-    // The port of the current run, for the failure messages.
-    std::shared_ptr<PortWriter> port_;
+    // The port of the current run and its device, for the failure messages. The writer
+    // itself is the output thread's: a device held open is closed when the thread ends.
     std::string portName_;
+    std::string portDevice_;
     // Port failures of this run already told of; the reason shown while it fails.
     std::uint32_t reportedFailures_ = 0;
     QString portReason_;
