@@ -344,6 +344,11 @@ void TLightF::LoadButClick()
     const QString name = OpenDialog.Execute(this);
     if (name.isEmpty())
         return;
+    LoadFile(name);
+}
+
+void TLightF::LoadFile(const QString& name)
+{
     LoadResult result;
     {
         const BusyCursor busy;

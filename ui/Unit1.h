@@ -111,6 +111,8 @@ public:
     void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
     void RenumberSteps() { steps_.RenumberSteps(); }
     void ToggleCell(int column, int row);
+    // Loads a pattern file as Load does once a name is chosen, with the same refusals and messages.
+    void LoadFile(const QString& name);
     // The lamps show the step byte just played.
     void RefreshStatus(std::uint8_t value);
 
