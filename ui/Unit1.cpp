@@ -18,7 +18,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QAccessible>
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -127,6 +133,10 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     setMaximumWidth(kClientWidth);
 
     BuildControls();
+    BuildShortcuts();
+    NameForScreenReaders();
+    // A pattern file dropped on the window loads as Load would.
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -166,6 +176,66 @@ void TLightF::BuildControls()
         previous = radio;
     }
     Grid->setFocus();
+}
+
+void TLightF::BuildShortcuts()
+{
+    struct Shortcut {
+        QToolButton* button;
+        QList<QKeySequence> keys;
+    };
+    const Shortcut shortcuts[] = {
+        {LoadBut, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {SaveBut, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {ExitBut, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+        {ONOFFBut, {QKeySequence(Qt::Key_F5)}},
+        {FillBut, {QKeySequence(Qt::CTRL | Qt::Key_I)}},
+        {FillBut2, {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+        // Where "+" needs Shift, Ctrl+= is the same key.
+        {AddBut, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+        {RemBut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        auto* action = new QAction(shortcut.button->toolTip(), this);
+        action->setShortcuts(shortcut.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        // As a click on the button would, so a key does nothing that the button, locked
+        // while playing, would not; Exit asks as it always does.
+        QToolButton* const button = shortcut.button;
+        connect(action, &QAction::triggered, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        button->setAccessibleDescription(
+            QStringLiteral("%1 (%2)").arg(button->toolTip(), shortcut.keys.first().toString(QKeySequence::NativeText)));
+    }
+}
+
+void TLightF::NameForScreenReaders()
+{
+    // The buttons that show only a picture say what they do; the others have their text.
+    const std::pair<QWidget*, QString> names[] = {
+        {LoadBut, tr("Open")},
+        {SaveBut, tr("Save")},
+        {FillBut, tr("Invert")},
+        {FillBut2, tr("Fill")},
+        {AddBut, tr("Add a step")},
+        {RemBut, tr("Remove the last step")},
+        {ONOFFBut, tr("Start / Stop")},
+        {AbbBut, tr("About")},
+        {ExitBut, tr("Exit")},
+        {SpeedTrackBar, tr("Interval in milliseconds")},
+        {Grid, tr("Steps")},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(name);
+    Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
+    AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
+    // A list is named by its current item ("LPT1"); what it is for is its description.
+    LPTBox->setAccessibleDescription(tr("Parallel port the steps are played to"));
+    for (std::size_t c = 0; c < lamps_.size(); ++c)
+        lamps_[c]->setAccessibleName(tr("Channel %1").arg(c + 1));
 }
 
 void TLightF::BuildControlGroup()
@@ -341,7 +411,7 @@ void TLightF::SpeedTrackBarChange(int position)
 
 void TLightF::LoadButClick()
 {
-    const QString name = OpenDialog.Execute(this);
+    const QString name = OpenDialog.Execute(this, lastFolder_);
     if (name.isEmpty())
         return;
     LoadFile(name);
@@ -349,6 +419,7 @@ void TLightF::LoadButClick()
 
 void TLightF::LoadFile(const QString& name)
 {
+    lastFolder_ = QFileInfo(name).absolutePath();
     LoadResult result;
     {
         const BusyCursor busy;
@@ -376,9 +447,10 @@ void TLightF::LoadFile(const QString& name)
 
 void TLightF::SaveButClick()
 {
-    const QString chosen = SaveDialog.Execute(this);
+    const QString chosen = SaveDialog.Execute(this, lastFolder_);
     if (chosen.isEmpty())
         return;
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
     const SaveResult result = SavePatternFile(steps_, FileSystemName(name));
     if (!result.saved)
@@ -569,6 +641,34 @@ void TLightF::showEvent(QShowEvent* event)
     centred_ = true;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+QString TLightF::DroppedFile(const QMimeData* dropped) const
+{
+    // One local file, and only while Load could be pressed.
+    const QList<QUrl> urls = dropped->urls();
+    if (!LoadBut->isEnabled() || urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+
+void TLightF::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TLightF::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    LoadFile(file);
 }
 
 bool TLightF::eventFilter(QObject* watched, QEvent* event)

@@ -23,6 +23,9 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -127,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -134,6 +139,11 @@ private:
     void BuildExamples();
     void BuildStatus();
     void BuildActions();
+    // Keyboard shortcuts for the buttons, and the names screen readers give the controls.
+    void BuildShortcuts();
+    void NameForScreenReaders();
+    // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
+    QString DroppedFile(const QMimeData* dropped) const;
     void SetPlayingControlsEnabled(bool enabled);
     // Tells of a port that starts failing once on standard error, and keeps the port
     // list's hint saying why for as long as it fails.
@@ -154,6 +164,8 @@ private:
     std::uint32_t reportedFailures_ = 0;
     QString portReason_;
     bool centred_ = false;
+    // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
+    QString lastFolder_;
 };
 
 // The one main window of the program.
