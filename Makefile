@@ -49,7 +49,9 @@ $(TSAN_BUILD)/CMakeCache.txt: | deps
 build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks are built by `make test` and `make bench`.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
 
 # The Windows side of the non-Qt code has no Linux test of its own; at least it must

@@ -290,13 +290,27 @@ void TLightF::BuildExamples()
     examples_->setExclusive(true);
     // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
     constexpr std::size_t kPerColumn = 2;
+    std::vector<QRadioButton*> radios;
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);
-        auto* radio = new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr);
-        const int column = static_cast<int>(i / kPerColumn);
+        radios.push_back(new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr));
+        examples_->addButton(radios.back(), static_cast<int>(i));
+    }
+    // Two lines fit inside the frame, below its title, with the small circles the window
+    // was drawn for; the style's own are too tall for it. The right column starts clear
+    // of the widest name on the left.
+    ExRadioGr->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
+    const QRect inside = ExRadioGr->contentsRect();
+    const int lineHeight = std::min(15, inside.height() / static_cast<int>(kPerColumn));
+    int leftWidth = 0;
+    for (std::size_t i = 0; i < kPerColumn; ++i)
+        leftWidth = std::max(leftWidth, radios[i]->sizeHint().width());
+    const int rightColumn = std::max(80, 8 + leftWidth + 4);
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        const bool left = i < kPerColumn;
         const int line = static_cast<int>(i % kPerColumn);
-        radio->setGeometry(column == 0 ? 8 : 80, 15 + line * 15, column == 0 ? 72 : 52, 15);
-        examples_->addButton(radio, static_cast<int>(i));
+        const int x = left ? 8 : rightColumn;
+        radios[i]->setGeometry(x, inside.top() + line * lineHeight, left ? rightColumn - x : inside.right() - x, lineHeight);
     }
     // Only a change of the chosen item applies an example; choosing it again does nothing.
     connect(examples_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -532,7 +546,12 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     // The step being played is struck through with a two-pixel red bar across its channel cells.
     if (row == struckStep_ && row > 0 && column > 0 && Timer->IsRunning())
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    Grid->CellPainter().DrawText(painter, rect, QString::fromStdString(steps_.Cells(column, row)), colors.text);
+    const QString text = QString::fromStdString(steps_.Cells(column, row));
+    // A step number cut to its first digits would name another row: it shows whole or not
+    // at all (the grid's hint still names the row).
+    if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
+        return;
+    Grid->CellPainter().DrawText(painter, rect, text, colors.text);
 }
 
 void TLightF::ExitButClick()
