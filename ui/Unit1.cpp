@@ -559,7 +559,7 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
 
 void TLightF::ExitButClick()
 {
-    close();
+    RequestClose();
 }
 
 void TLightF::AbbButClick()
@@ -609,7 +609,7 @@ void TLightF::ExRadioGrClick(int index)
 void TLightF::SpeedTrackBarKeyDown(int key)
 {
     if (key == Qt::Key_Escape)
-        close();
+        RequestClose();
 }
 
 void TLightF::ToggleCell(int column, int row)
@@ -625,9 +625,10 @@ void TLightF::RefreshStatus(std::uint8_t value)
 
 void TLightF::closeEvent(QCloseEvent* event)
 {
-    // "Quit now?" is asked from the event loop, never from inside a close: Qt lets any
-    // further close through unasked while one is under way. While the question is up
-    // every other request is turned away, so only its answer closes the window.
+    // "Quit now?" is never asked from inside a close: while one is under way Qt lets any
+    // further close through unasked. Exit and Escape ask before they close; any other
+    // request (the title bar's close button) is turned down and asks from the event loop.
+    // While the question is up every request is turned down: only its answer closes.
     if (quitConfirmed_ || (!askingToQuit_ && !Timer->IsRunning())) {
         event->accept();
         return;
@@ -636,11 +637,20 @@ void TLightF::closeEvent(QCloseEvent* event)
     if (askingToQuit_)
         return;
     askingToQuit_ = true;
-    QMetaObject::invokeMethod(this, &TLightF::AskToQuit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            askingToQuit_ = false;
+            RequestClose();
+        },
+        Qt::QueuedConnection);
 }
 
-void TLightF::AskToQuit()
+void TLightF::RequestClose()
 {
+    if (askingToQuit_)
+        return;
+    askingToQuit_ = true;
     bool canClose = true;
     FormCloseQuery(canClose);
     askingToQuit_ = false;
@@ -648,6 +658,7 @@ void TLightF::AskToQuit()
         return;
     quitConfirmed_ = true;
     close();
+    quitConfirmed_ = false;
 }
 
 void TLightF::resizeEvent(QResizeEvent* event)

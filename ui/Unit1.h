@@ -148,7 +148,8 @@ private:
     // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
     QString DroppedFile(const QMimeData* dropped) const;
     void SetPlayingControlsEnabled(bool enabled);
-    void AskToQuit();
+    // Closes the window, first asking "Quit now?" while playing.
+    void RequestClose();
     // Tells of a port that starts failing once on standard error, and keeps the port
     // list's hint saying why for as long as it fails.
     void ReportPort(PortState latest);
@@ -168,7 +169,7 @@ private:
     std::uint32_t reportedFailures_ = 0;
     QString portReason_;
     bool centred_ = false;
-    // A close request waits for the answer to "Quit now?", or the answer was Yes.
+    // "Quit now?" is up or about to be, or its answer was Yes.
     bool askingToQuit_ = false;
     bool quitConfirmed_ = false;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.

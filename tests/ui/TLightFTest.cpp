@@ -446,6 +446,7 @@ TEST_F(HangingPort, ClosingLeavesTheThreadNothingOfTheWindowToTouch)
     PlayUntilTheDeviceHangs();
     answer = MessageBoxes::Answer::Yes;
     window->close();
+    // Asked from the event loop, as for the title bar's close button.
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
     window.reset();
@@ -510,8 +511,6 @@ TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
     Press(window->ONOFFBut);
     grid().setFocus();
     QTest::keyClick(window->Grid, Qt::Key_Escape);
-    // The question comes from the event loop.
-    QCoreApplication::processEvents();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], QStringLiteral("Quit now?"));
     EXPECT_TRUE(window->isVisible());
@@ -519,7 +518,6 @@ TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
 
     answer = MessageBoxes::Answer::Yes;
     QTest::keyClick(window->LPTBox, Qt::Key_Escape);
-    QCoreApplication::processEvents();
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_FALSE(window->isVisible());
 }
