@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+// Saves wait for the disk, whose pace varies from run to run; the medians of many
+// alternating runs keep that out of the ratio.
+constexpr int kRounds = 7;
 constexpr double kCostTarget = 1.05;
 
 // A file of random steps, written in chunks so that making it needs no table.
@@ -76,7 +78,11 @@ void Print(const char* what, const char* size, const Pair& pair)
                   pair.withProgress / pair.bare <= kCostTarget);
 }
 
-void Measure(std::int64_t steps, const char* size, const std::filesystem::path& folder)
+// Whether to time the load with the dialog shown from the start, too: only for a
+// sequence long enough that a slower disk would show it anyway.
+enum class ShownThroughout { No, Yes };
+
+void Measure(std::int64_t steps, const char* size, const std::filesystem::path& folder, ShownThroughout shownThroughout)
 {
     const std::string file = (folder / "steps.r").string();
     const std::string saved = (folder / "saved.r").string();
@@ -97,6 +103,16 @@ void Measure(std::int64_t steps, const char* size, const std::filesystem::path& 
             std::printf("load failed\n");
     };
     Print("load", size, Alternate(loadBare, loadWithProgress));
+    // Loads here may be quicker than the half second the dialog waits; shown from the
+    // start, it costs what it would cost a load from a slow disk.
+    FileWorkPace shownAtOnce;
+    shownAtOnce.showAfter = std::chrono::milliseconds(0);
+    if (shownThroughout == ShownThroughout::Yes)
+        Print("load, dialog shown throughout,", size, Alternate(loadBare, [&] {
+              StepTable table;
+              const FileWorkProgress progress(nullptr, FileWorkProgress::Work::Load, shownAtOnce);
+              LoadPatternFile(table, file, progress.Progress());
+          }));
 
     {
         StepTable table;
@@ -137,8 +153,8 @@ void Run()
         return;
     }
     const std::filesystem::path folder = pattern;
-    Measure(100'000'000, "100M", folder);
-    Measure(StepTable::kMaxSteps, "2^31-2", folder);
+    Measure(100'000'000, "100M", folder, ShownThroughout::No);
+    Measure(StepTable::kMaxSteps, "2^31-2", folder, ShownThroughout::Yes);
     std::filesystem::remove_all(folder);
 }
 

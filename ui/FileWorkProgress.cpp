@@ -5,24 +5,23 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+// The dialog is made half way to when it may show, so Qt still decides when it does.
+constexpr int kMakeDialogAt = 2;
+// Updating the dialog repaints it and handles events; once a frame is enough to look
+// smooth and to answer Cancel, and costs a long load almost nothing.
+constexpr std::chrono::milliseconds kUpdateEvery{16};
+
+} // namespace
+
 FileWorkProgress::FileWorkProgress(QWidget* parent, Work work, const FileWorkPace& pace)
-    : dialog_(parent)
+    : parent_(parent)
+    , work_(work)
+    , showAfter_(pace.showAfter)
     , afterChunk_(pace.afterChunk)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog_.setWindowModality(Qt::ApplicationModal);
-    dialog_.setMinimumDuration(static_cast<int>(kShowAfter.count()));
-    dialog_.setAutoClose(false);
-    dialog_.setAutoReset(false);
-    if (work == Work::Load) {
-        dialog_.setLabelText(QProgressDialog::tr("Loading steps..."));
-    } else {
-        dialog_.setLabelText(QProgressDialog::tr("Saving steps..."));
-        // A save cannot stop half way without leaving either file behind it; it is short enough to wait for.
-        dialog_.setCancelButton(nullptr);
-    }
-    // The clock starts now, so the dialog knows when half a second has gone.
-    dialog_.setValue(0);
     progress_.chunkBytes = pace.chunkBytes;
     progress_.advanced = [this](std::int64_t done, std::int64_t total) { return Advanced(done, total); };
 }
@@ -33,17 +32,45 @@ FileWorkProgress::~FileWorkProgress()
         QApplication::restoreOverrideCursor();
 }
 
+void FileWorkProgress::CreateDialog(Clock::duration elapsed)
+{
+    dialog_ = std::make_unique<QProgressDialog>(parent_);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(showAfter_ - elapsed);
+    dialog_->setMinimumDuration(static_cast<int>(std::max<std::chrono::milliseconds::rep>(remaining.count(), 0)));
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    if (work_ == Work::Load) {
+        dialog_->setLabelText(QProgressDialog::tr("Loading steps..."));
+    } else {
+        dialog_->setLabelText(QProgressDialog::tr("Saving steps..."));
+        // A save cannot stop half way without leaving either file behind it; it is short enough to wait for.
+        dialog_->setCancelButton(nullptr);
+    }
+    // Its clock starts here.
+    dialog_->setValue(0);
+}
+
 bool FileWorkProgress::Advanced(std::int64_t done, std::int64_t total)
 {
     if (afterChunk_)
         afterChunk_();
+    const Clock::time_point now = Clock::now();
+    if (!dialog_) {
+        if (now - start_ < showAfter_ / kMakeDialogAt)
+            return true;
+        CreateDialog(now - start_);
+    } else if (now - lastUpdate_ < kUpdateEvery) {
+        return !dialog_->wasCanceled();
+    }
+    lastUpdate_ = now;
     // A sequence has at most INT_MAX - 1 steps, so the counts fit the dialog's range as they are.
-    dialog_.setMaximum(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
+    dialog_->setMaximum(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
     // Once shown, the dialog handles events here, Cancel among them.
-    dialog_.setValue(static_cast<int>(std::min<std::int64_t>(done, INT_MAX)));
-    if (busyCursor_ && dialog_.isVisible()) {
+    dialog_->setValue(static_cast<int>(std::min<std::int64_t>(done, INT_MAX)));
+    if (busyCursor_ && dialog_->isVisible()) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
     }
-    return !dialog_.wasCanceled();
+    return !dialog_->wasCanceled();
 }
