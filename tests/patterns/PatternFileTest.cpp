@@ -347,7 +347,8 @@ TEST_F(PatternFileTest, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
         GTEST_SKIP() << "only root may give a file another owner";
     const std::string path = PathOf("theirs.r");
     WriteFile(path, {0xEE});
-    ASSERT_EQ(::chown(path.c_str(), unprivileged::kNobody, unprivileged::kNoGroup), 0);
+    if (::chown(path.c_str(), unprivileged::kNobody, unprivileged::kNoGroup) != 0)
+        GTEST_SKIP() << "this system has no user \"nobody\" to own the file";
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
     ASSERT_TRUE(SavePatternFile(CountingSteps(3), path).saved);
@@ -364,7 +365,8 @@ TEST_F(PatternFileTest, ReadOnlyFileIsRefusedAsAPlainWriteWouldRefuseIt)
     const std::string path = PathOf("kept.r");
     WriteFile(path, {0xEE});
     ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
-    ASSERT_EQ(::chown(path.c_str(), unprivileged::User(), unprivileged::Group()), 0);
+    if (!unprivileged::GiveToUser(path.c_str()))
+        GTEST_SKIP() << "no unprivileged user to give the file to";
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
     RUN_UNPRIVILEGED([&] {
@@ -393,8 +395,9 @@ TEST_F(PatternFileTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace
     ASSERT_EQ(::link(linked.c_str(), PathOf("other-name.r").c_str()), 0);
     WriteFile(small, Bytes(10, 0xEE));
     for (const std::string& name : FolderEntries())
-        ASSERT_EQ(::chown(PathOf(name).c_str(), unprivileged::User(), unprivileged::Group()), 0);
-    ASSERT_EQ(::chown(folder_.c_str(), unprivileged::User(), unprivileged::Group()), 0);
+        if (!unprivileged::GiveToUser(PathOf(name).c_str()))
+            GTEST_SKIP() << "no unprivileged user to give the files to";
+    ASSERT_TRUE(unprivileged::GiveToUser(folder_.c_str()));
     ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ inline uid_t User()
 inline gid_t Group()
 {
     return ::geteuid() == 0 ? kNoGroup : ::getegid();
+}
+
+// Hands a file or folder to User(); false where this system has no such user (a
+// container that maps no "nobody"), in which case the test is skipped.
+inline bool GiveToUser(const char* path)
+{
+    return ::chown(path, User(), Group()) == 0;
 }
 
 // What the child's exit status means beyond 0 (passed) and 1 (failed).
