@@ -89,7 +89,18 @@ test: build build-asan build-tsan build-windows
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 	$(RUN_WINDOWS_TESTS)
 
+# The Wine timer bench needs Wine and the Windows build, which `make test` brings; where
+# they are missing it says so, and every other figure comes as always.
+WINE := /usr/lib/wine/wine64
+
 bench: build
+	@if [ ! -x $(WINE) ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  export RAVELON_WINE_SKIPPED="Wine or MinGW-w64 is not installed (make test installs both)"; \
+	elif ! { mkdir -p $(WINDOWS_BUILD) && $(MAKE) --no-print-directory build-windows >$(WINDOWS_BUILD)/build.log 2>&1; }; then \
+	  export RAVELON_WINE_SKIPPED="the Windows build failed (see $(WINDOWS_BUILD)/build.log)"; \
+	else \
+	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
+	fi; \
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench
 
 screenshot: build
