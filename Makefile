@@ -50,7 +50,9 @@ $(TSAN_BUILD)/CMakeCache.txt: | deps
 build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks are built by `make test` and `make bench`.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
 
 # The Qt-free code and its tests built for Windows (7 and later) with MinGW-w64, and run

@@ -1,5 +1,7 @@
 #include "patterns/SystemFiles.h"
 
+#include "core/SystemError.h"
+
 #ifdef _WIN32
 
 #include "patterns/WindowsPath.h"
@@ -190,20 +192,6 @@ unsigned long CurrentProcessId()
     return GetCurrentProcessId();
 }
 
-std::string ErrorText(int error)
-{
-    wchar_t text[512];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, text, static_cast<DWORD>(std::size(text)), nullptr);
-    std::wstring_view message(text, length);
-    // The system ends each message with a line break.
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.remove_suffix(1);
-    if (message.empty())
-        return "error " + std::to_string(error);
-    return Narrowed(message);
-}
-
 #else // POSIX
 
 #include <cerrno>
@@ -340,9 +328,9 @@ unsigned long CurrentProcessId()
     return static_cast<unsigned long>(::getpid());
 }
 
+#endif
+
 std::string ErrorText(int error)
 {
-    return std::strerror(error);
+    return SystemErrorText(error);
 }
-
-#endif

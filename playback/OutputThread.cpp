@@ -31,6 +31,8 @@ struct OutputThread::Shared {
     std::atomic<bool> intervalChanged{false};
     std::atomic<std::uint64_t> lastPlayed{0};
     std::atomic<std::uint64_t> played{0};
+    // Written by the thread alone, when the port starts failing; a PortFailures word.
+    std::atomic<std::uint64_t> portFailures{0};
 
     mutable std::mutex finishMutex;
     mutable std::condition_variable finishedChanged;
@@ -59,6 +61,8 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
     RequestRealTimePriority();
     const int stepCount = s.steps.StepCount();
     int step = 0;  // the step played last
+    PortState lastState = PortState::Unknown;
+    PortFailures failures;
     std::uint32_t serial = 0;
     bool frameRule = std::chrono::milliseconds(s.intervalMs.load()) < DisplayPacer::kFrame;
     while (stepCount > 0) {
@@ -85,6 +89,13 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
 
         // Outside the gate: a device that hangs here holds up this thread alone.
         const PortState state = s.port->Write(value);
+        if (state == PortState::Unavailable && lastState != PortState::Unavailable) {
+            ++failures.count;
+            failures.error = s.port->LastError();
+            // Published before the step: a window that sees the failing step sees why.
+            s.portFailures.store(failures.Pack(), std::memory_order_release);
+        }
+        lastState = state;
         // Sequentially consistent, as the pacer's flag is: the window either sees this step
         // when it looks, or is woken for it (see DisplayPacer).
         s.lastPlayed.store(PlayedStep{step, value, state, ++serial}.Pack(), std::memory_order_seq_cst);
@@ -135,6 +146,11 @@ bool OutputThread::WaitUntilFinished(std::chrono::milliseconds limit) const
 PlayedStep OutputThread::LastPlayed() const
 {
     return PlayedStep::Unpack(shared_->lastPlayed.load(std::memory_order_seq_cst));
+}
+
+PortFailures OutputThread::Failures() const
+{
+    return PortFailures::Unpack(shared_->portFailures.load(std::memory_order_acquire));
 }
 
 std::uint64_t OutputThread::StepsPlayed() const

@@ -10,12 +10,14 @@
 // - The step bytes stay the window's: the thread reads them only inside the
 //   StopGate, which Stop closes. After Stop the thread never reads them again.
 // - What crosses threads: the interval (an atomic and the timer's Interrupt),
-//   what was played (a PlayedStep word and a counter, both atomics), the
+//   what was played (a PlayedStep word and a counter, both atomics), why the
+//   port fails (a PortFailures word, written only by the thread), the
 //   window's wake-up (called inside the gate, paced by a DisplayPacer), and
 //   whether the thread has finished (a flag under a mutex).
 
 #include "core/StepBytes.h"
 #include "playback/PlayedStep.h"
+#include "playback/PortFailures.h"
 #include "playback/PortWriter.h"
 #include "playback/StepTimer.h"
 
@@ -54,6 +56,8 @@ public:
     bool WaitUntilFinished(std::chrono::milliseconds limit) const;
 
     PlayedStep LastPlayed() const;
+    // How often the port has started failing in this run, and why it did last.
+    PortFailures Failures() const;
     std::uint64_t StepsPlayed() const;
     // The window has looked at what was played; the next step may wake it again.
     void Shown();

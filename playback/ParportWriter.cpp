@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 
 namespace {
@@ -56,15 +57,24 @@ std::optional<std::string> ParportWriter::DevicePath(std::string_view portName, 
 PortState ParportWriter::Write(std::uint8_t value)
 {
     if (!path_)
-        return PortState::Unavailable;
+        return Failed(ENODEV);
     const DeviceHandle device(*path_);
+    if (!device.IsOpen())
+        return Failed(errno);
     // Anything that is not a parallel port refuses the claim, so nothing is ever written to it.
-    if (!device.IsOpen() || ::ioctl(device.Fd(), PPCLAIM) != 0)
-        return PortState::Unavailable;
+    if (::ioctl(device.Fd(), PPCLAIM) != 0)
+        return Failed(errno);
     unsigned char data = value;
-    ::ioctl(device.Fd(), PPWDATA, &data);
+    const bool written = ::ioctl(device.Fd(), PPWDATA, &data) == 0;
+    const int writeError = errno;
     ::ioctl(device.Fd(), PPRELEASE);
-    return PortState::Written;
+    return written ? PortState::Written : Failed(writeError);
+}
+
+PortState ParportWriter::Failed(int error)
+{
+    lastError_ = error;
+    return PortState::Unavailable;
 }
 
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)

@@ -14,10 +14,15 @@ public:
     explicit ParportWriter(std::string_view portName, std::string_view deviceFolder = "/dev");
 
     PortState Write(std::uint8_t value) override;
+    int LastError() const override { return lastError_; }
+    std::string Device() const override { return path_.value_or(std::string()); }
 
     // "/dev/parport0" for "LPT1"; nothing for a name that is not LPT followed by a port number.
     static std::optional<std::string> DevicePath(std::string_view portName, std::string_view deviceFolder = "/dev");
 
 private:
+    PortState Failed(int error);
+
     std::optional<std::string> path_;
+    int lastError_ = 0;
 };

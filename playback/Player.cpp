@@ -71,3 +71,9 @@ std::uint64_t Player::StepsPlayed() const
     const OutputThread* const thread = Latest();
     return thread ? thread->StepsPlayed() : 0;
 }
+
+PortFailures Player::Failures() const
+{
+    const OutputThread* const thread = Latest();
+    return thread ? thread->Failures() : PortFailures{};
+}

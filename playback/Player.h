@@ -49,6 +49,8 @@ public:
 
     // The row the next step plays, as far as the window has seen: 1 while stopped.
     int CurrentStep() const;
+    // The port's failures in this run, or the last one when stopped.
+    PortFailures Failures() const;
     // Steps played in this run, or the last one when stopped.
     std::uint64_t StepsPlayed() const;
     // False while the thread of the stopped run is still held up in its device.

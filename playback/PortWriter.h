@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // What became of a step's byte, as far as the writer can tell.
@@ -22,6 +23,13 @@ class PortWriter {
 public:
     virtual ~PortWriter() = default;
     virtual PortState Write(std::uint8_t value) = 0;
+    // Why the last write that came back Unavailable failed: the system's error code
+    // (errno, or GetLastError() on Windows). Asked right after that write, by the
+    // thread that made it.
+    virtual int LastError() const { return 0; }
+    // The device the port goes to, for messages ("/dev/parport0"); empty where the
+    // system takes the port's own name.
+    virtual std::string Device() const { return {}; }
 };
 
 // The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the

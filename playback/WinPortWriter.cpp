@@ -11,11 +11,20 @@ PortState WinPortWriter::Write(std::uint8_t value)
 {
     const HANDLE port = CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (port == INVALID_HANDLE_VALUE)
-        return PortState::Unavailable;
+        return Failed();
     DWORD written = 0;
-    WriteFile(port, &value, 1, &written, nullptr);
+    const bool wrote = WriteFile(port, &value, 1, &written, nullptr) && written == 1;
+    const PortState state = wrote ? PortState::Written : Failed();
     CloseHandle(port);
-    return PortState::Written;
+    return state;
+}
+
+PortState WinPortWriter::Failed()
+{
+    // A write that returned no error yet took nothing still failed.
+    const DWORD error = GetLastError();
+    lastError_ = static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
+    return PortState::Unavailable;
 }
 
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)

@@ -10,7 +10,11 @@ class WinPortWriter final : public PortWriter {
 public:
     explicit WinPortWriter(std::string_view portName);
     PortState Write(std::uint8_t value) override;
+    int LastError() const override { return lastError_; }
 
 private:
+    PortState Failed();
+
     std::string name_;
+    int lastError_ = 0;
 };

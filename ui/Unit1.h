@@ -18,10 +18,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QButtonGroup;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -110,6 +114,8 @@ public:
     void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
     void RenumberSteps() { steps_.RenumberSteps(); }
     void ToggleCell(int column, int row);
+    // Loads a pattern file as Load does once a name is chosen, with the same refusals and messages.
+    void LoadFile(const QString& name);
     // The lamps show the step byte just played.
     void RefreshStatus(std::uint8_t value);
 
@@ -124,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -131,7 +139,15 @@ private:
     void BuildExamples();
     void BuildStatus();
     void BuildActions();
+    // Keyboard shortcuts for the buttons, and the names screen readers give the controls.
+    void BuildShortcuts();
+    void NameForScreenReaders();
+    // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
+    QString DroppedFile(const QMimeData* dropped) const;
     void SetPlayingControlsEnabled(bool enabled);
+    // Tells of a port that starts failing once on standard error, and keeps the port
+    // list's hint saying why for as long as it fails.
+    void ReportPort(PortState latest);
 
     PortOpener openPort_;
     // How the output thread tells the window there is a new step to show.
@@ -140,7 +156,16 @@ private:
     std::array<StatusLamp*, 8> lamps_{};
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
+    // The port of the current run and its device, for the failure messages. The writer
+    // itself is the output thread's: a device held open is closed when the thread ends.
+    std::string portName_;
+    std::string portDevice_;
+    // Port failures of this run already told of; the reason shown while it fails.
+    std::uint32_t reportedFailures_ = 0;
+    QString portReason_;
     bool centred_ = false;
+    // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
+    QString lastFolder_;
 };
 
 // The one main window of the program.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -66,6 +67,27 @@ TEST_F(Playing, PublishesWhatThePortMadeOfTheByte)
     Start(std::make_shared<RecordingPort>(PortState::Unavailable));
     Step();
     EXPECT_EQ(output->LastPlayed(), (PlayedStep{1, 3, PortState::Unavailable, 1}));
+}
+
+TEST_F(Playing, CountsEachTimeThePortStartsFailingWithItsLatestReason)
+{
+    Start();
+    Step();
+    EXPECT_EQ(output->Failures(), PortFailures{}) << "a working port has no failures";
+
+    port->Answer(PortState::Unavailable, ENOENT);
+    Step();
+    EXPECT_EQ(output->Failures(), (PortFailures{1, ENOENT}));
+    port->Answer(PortState::Unavailable, EACCES);
+    Step();
+    EXPECT_EQ(output->Failures(), (PortFailures{1, ENOENT})) << "still the same failure, however many steps it lasts";
+
+    port->Answer(PortState::Written);
+    Step();
+    EXPECT_EQ(output->Failures(), (PortFailures{1, ENOENT})) << "recovering keeps the count";
+    port->Answer(PortState::Unavailable, EBUSY);
+    Step();
+    EXPECT_EQ(output->Failures(), (PortFailures{2, EBUSY})) << "failing anew counts again, with the new reason";
 }
 
 TEST_F(Playing, EditsReachThePortFromTheNextStep)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -56,6 +58,8 @@ TEST_F(DeviceFolder, MissingDeviceIsSkippedSilently)
     ParportWriter writer("LPT1", folder.string());
     const int before = OpenDescriptors();
     EXPECT_EQ(writer.Write(0x81), PortState::Unavailable);
+    EXPECT_EQ(writer.LastError(), ENOENT);
+    EXPECT_EQ(writer.Device(), (folder / "parport0").string());
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_FALSE(std::filesystem::exists(folder / "parport0"));
 }
@@ -68,6 +72,7 @@ TEST_F(DeviceFolder, SomethingThatIsNotAParallelPortIsNeverWrittenNorLeftOpen)
     const int before = OpenDescriptors();
     for (int step = 0; step < 10'000; ++step)
         ASSERT_EQ(writer.Write(static_cast<std::uint8_t>(step)), PortState::Unavailable);
+    EXPECT_EQ(writer.LastError(), ENOTTY) << "the claim is refused: not a parallel port";
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_EQ(ReadAll(device), "keep");
 }

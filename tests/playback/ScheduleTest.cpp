@@ -1,9 +1,13 @@
 #include "playback/DisplayPacer.h"
 #include "playback/GridFollowing.h"
 #include "playback/PlayedStep.h"
+#include "playback/PortFailures.h"
 #include "playback/StepSchedule.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +47,22 @@ TEST(PlayedStep, CountsStepsAcrossTheSerialWrap)
     const PlayedStep after{9, 0, PortState::Written, 1};
     EXPECT_EQ(after.StepsSince(before), 4u);
     EXPECT_EQ(before.StepsSince(before), 0u);
+}
+
+TEST(PortFailures, PacksIntoOneWordAndBackWhateverTheCode)
+{
+    // Windows codes use all 32 bits; a device library's may be negative.
+    const PortFailures cases[] = {{}, {1, ENOENT}, {0xFFFF'FFFFu, -1}, {7, static_cast<int>(0x8007'0005u)}};
+    for (const PortFailures& failures : cases)
+        EXPECT_EQ(PortFailures::Unpack(failures.Pack()), failures) << failures.count;
+}
+
+TEST(PortFailures, DescriptionNamesThePortItsDeviceAndTheSystemsReason)
+{
+    const std::string reason = std::strerror(EACCES);
+    EXPECT_EQ(DescribePortFailure("LPT1", "/dev/parport0", EACCES), "LPT1 (/dev/parport0): " + reason);
+    EXPECT_EQ(DescribePortFailure("LPT2", "", EACCES), "LPT2: " + reason) << "a port the system takes by its own name";
+    EXPECT_EQ(DescribePortFailure("LPT2", "LPT2", EACCES), "LPT2: " + reason);
 }
 
 TEST(DisplayPacer, WakesTheWindowAtMostOnceAFrameAndOnlyAfterItLooked)

@@ -1,9 +1,11 @@
 #pragma once
 // A port that remembers every byte written to it and when, and answers each write
-// with the state the test chose. Written by the output thread, read by the test.
+// with the state the test chose, which the test may change while it plays. Written
+// by the output thread, read by the test.
 
 #include "playback/PortWriter.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,9 +16,16 @@ class RecordingPort final : public PortWriter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit RecordingPort(PortState answer = PortState::Written)
-        : answer_(answer)
+    explicit RecordingPort(PortState answer = PortState::Written, int error = 0)
     {
+        Answer(answer, error);
+    }
+
+    // From the next write on, the port answers `answer`, and fails with `error` when Unavailable.
+    void Answer(PortState answer, int error = 0)
+    {
+        error_.store(error);
+        answer_.store(answer);
     }
 
     // Room for this many writes, so recording allocates nothing while a benchmark runs.
@@ -36,8 +45,10 @@ public:
             stamps_.push_back(now);
         }
         written_.notify_all();
-        return answer_;
+        return answer_.load();
     }
+    int LastError() const override { return error_.load(); }
+    std::string Device() const override { return "/dev/recorded"; }
 
     std::vector<std::uint8_t> Bytes() const
     {
@@ -62,7 +73,8 @@ public:
     }
 
 private:
-    const PortState answer_;
+    std::atomic<PortState> answer_{PortState::Written};
+    std::atomic<int> error_{0};
     mutable std::mutex mutex_;
     mutable std::condition_variable written_;
     std::vector<std::uint8_t> bytes_;

@@ -8,11 +8,19 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +71,43 @@ std::vector<int> RowsStruckThrough(StringGrid& grid, int firstRow, int lastRow)
     }
     return rows;
 }
+
+// What the program writes to its standard error while this lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+        : file_(std::tmpfile())
+        , saved_(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        ::dup2(::fileno(file_), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        std::fclose(file_);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string Text() const
+    {
+        std::fflush(stderr);
+        std::string text;
+        char buffer[512];
+        std::size_t got = 0;
+        std::rewind(file_);
+        while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            text.append(buffer, got);
+        return text;
+    }
+
+private:
+    std::FILE* file_;
+    int saved_;
+};
 
 } // namespace
 
@@ -264,6 +309,34 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
 }
 
+TEST_F(WindowFixture, AFailingPortSaysWhyOnceAndInThePortListsHintWhilePlaybackGoesOn)
+{
+    const QString plainHint = window->LPTBox->toolTip();
+    const std::string reason = std::strerror(EACCES);
+    const StandardErrorCapture standardError;
+    window->ByteToStep(0x81, 1);
+    Press(window->ONOFFBut);
+    Tick();
+    EXPECT_EQ(standardError.Text(), "") << "a working port says nothing";
+
+    port->Answer(PortState::Unavailable, EACCES);
+    Tick();
+    Tick();
+    const std::string line = "ravelon: LPT1 (/dev/recorded): " + reason + "\n";
+    EXPECT_EQ(standardError.Text(), line) << "one line, however many steps fail";
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\nLPT1 (/dev/recorded): " + QString::fromLocal8Bit(reason.c_str()));
+    EXPECT_EQ(port->Count(), 3u) << "playback goes on";
+    EXPECT_EQ(LampColours(*window)[0], StatusLamp::kOff) << "the lamps show the step played, port or no port";
+
+    port->Answer(PortState::Written);
+    Tick();
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint);
+    port->Answer(PortState::Unavailable, EACCES);
+    Tick();
+    EXPECT_EQ(standardError.Text(), line + line) << "failing anew is told anew";
+    Press(window->ONOFFBut);
+}
+
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
 {
     ExampleButton(*window, QStringLiteral("All"))->click();
@@ -357,6 +430,42 @@ TEST_F(WindowFixture, SliderSetsTheInterval)
     EXPECT_EQ(window->Timer->Interval(), 3);
 }
 
+TEST_F(WindowFixture, StepNumbersShowWholeOrNotAtAll)
+{
+    for (int i = 0; i < 90; ++i)
+        window->AddButClick();
+    grid().ScrollTo(95);
+    const QImage image = grid().viewport()->grab().toImage();
+    // Whether anything but the background was drawn in a row's number cell.
+    const auto numbered = [&](int row) {
+        const QRect cell = grid().CellBounds(0, row);
+        const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(numbered(98));
+    EXPECT_TRUE(numbered(99));
+    EXPECT_FALSE(numbered(100)) << "\"10\" would name another row";
+    EXPECT_FALSE(numbered(110));
+}
+
+TEST_F(WindowFixture, TheExamplesSitInsideTheirFrameAndClearOfEachOther)
+{
+    const QRect inside = window->ExRadioGr->contentsRect();
+    QRadioButton* const dot = ExampleButton(*window, "Dot");
+    QRadioButton* const dotBack = ExampleButton(*window, "Dot-back");
+    QRadioButton* const line = ExampleButton(*window, "Line");
+    QRadioButton* const all = ExampleButton(*window, "All");
+    for (const QRadioButton* radio : {dot, dotBack, line, all})
+        EXPECT_TRUE(inside.contains(radio->geometry())) << radio->text().toStdString() << " crosses the frame";
+    for (const QRadioButton* left : {dot, dotBack})
+        EXPECT_LE(left->x() + left->sizeHint().width(), std::min(line->x(), all->x())) << left->text().toStdString();
+    EXPECT_LE(dot->geometry().bottom(), dotBack->geometry().top());
+}
+
 TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
 {
     Press(window->ONOFFBut);
@@ -403,6 +512,25 @@ TEST_F(WindowFixture, AboutNamesTheAuthors)
     EXPECT_EQ(informed[0], QStringLiteral("Ravelon authors\nravelon@example.org\nKorbisa\nBye!"));
     Press(window->ExitBut);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(MessageBoxes, TheInformationBoxIsPlainWithItsLinesAndOK)
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->accept();
+    });
+    MessageBoxes::Standard().inform(nullptr, QStringLiteral("one\ntwo"));
+    EXPECT_EQ(text, QStringLiteral("one\ntwo"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
 TEST_F(WindowFixture, ATallerWindowShowsMoreGridAndKeepsTheBottomControlsAtTheBottom)

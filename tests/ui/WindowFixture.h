@@ -36,8 +36,14 @@ protected:
         };
         window->Boxes.inform = [this](QWidget*, const QString& text) { informed.push_back(text); };
         window->Boxes.warn = [this](QWidget*, const QString& text) { warnings.push_back(text); };
-        window->OpenDialog.choose = [this](QWidget*, const QString&) { return openName; };
-        window->SaveDialog.choose = [this](QWidget*, const QString&) { return saveName; };
+        window->OpenDialog.choose = [this](QWidget*, const QString&, const QString& folder) {
+            dialogFolders.push_back(folder);
+            return openName;
+        };
+        window->SaveDialog.choose = [this](QWidget*, const QString&, const QString& folder) {
+            dialogFolders.push_back(folder);
+            return saveName;
+        };
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -89,6 +95,8 @@ protected:
     std::vector<QString> questions;
     std::vector<QString> informed;
     std::vector<QString> warnings;
+    // The folder each file dialog started in, in order.
+    std::vector<QString> dialogFolders;
     QString openName;
     QString saveName;
 };
