@@ -91,9 +91,11 @@ test: build build-asan build-tsan build-windows
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 	$(RUN_WINDOWS_TESTS)
 
-# The Wine timer bench needs Wine and the Windows build, which `make test` brings; where
-# they are missing it says so, and every other figure comes as always.
-WINE := /usr/lib/wine/wine64
+# `make bench BENCHES=wine-timer` runs only the benches named. The Wine timer bench needs
+# Wine and the Windows build, which `make test` brings; where they are missing it says so,
+# and every other figure comes as always.
+WINE    := /usr/lib/wine/wine64
+BENCHES ?=
 
 bench: build
 	@if [ ! -x $(WINE) ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
@@ -103,7 +105,7 @@ bench: build
 	else \
 	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
 	fi; \
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
 
 screenshot: build
 	scripts/screenshot.sh

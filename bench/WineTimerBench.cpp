@@ -98,6 +98,6 @@ void Run()
                 last.raisedSystemTimer ? "plain timer, system timer raised to 1 ms" : "high-resolution timer taken");
 }
 
-const bench::Register registered("wine timer", Run);
+const bench::Register registered("wine-timer", Run);
 
 } // namespace

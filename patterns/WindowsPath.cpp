@@ -51,8 +51,8 @@ struct Split {
     std::wstring_view rest;
 };
 
-// An absolute path (backslashes only) into its root and the rest; the root is empty
-// when the path is neither "C:\..." nor "\\server\share...".
+// A path in backslashes into its root and the rest: "C:" (whether or not a folder end
+// follows) or "\\server\share"; the root is empty for any other path.
 Split SplitAbsolute(std::wstring_view path)
 {
     if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':')
