@@ -5,13 +5,16 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
+# The package's checks validate its desktop entry and metainfo.
+PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
+PREFIX ?= /usr/local
 # Only the Windows tests need the cross compiler and Wine; `make run` does without them.
 # Wine without its recommends: no 32-bit half, no fonts or sound, nothing a console test needs.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows run test test-windows bench build build-asan build-tsan build-windows screenshot clean
+.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean
 
 all: build
 
@@ -30,6 +33,9 @@ deps:
 
 deps-windows:
 	$(call install_missing,$(WINDOWS_PACKAGES),--no-install-recommends)
+
+deps-package:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -54,6 +60,19 @@ build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
+
+# The program, its desktop entry, icon, metainfo and examples, under PREFIX.
+install: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, with its dependencies worked out from the binary.
+package: deps deps-package $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
+	cd $(BUILD) && cpack -G DEB
+
+package-check: package
+	tests/packaging/check-package.sh $(BUILD)
 
 # The Qt-free code and its tests built for Windows (7 and later) with MinGW-w64, and run
 # under Wine. GoogleTest for Windows is built from the sources libgtest-dev ships.
@@ -81,7 +100,7 @@ RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDO
 test-windows: build-windows
 	$(RUN_WINDOWS_TESTS)
 
-test: build build-asan build-tsan build-windows
+test: build build-asan build-tsan build-windows package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
