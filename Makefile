@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
+PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
@@ -55,7 +55,7 @@ run: build
 # The Windows side of the non-Qt code has no Linux test of its own; at least it must
 # compile, with the project's warnings, for Windows 7 and later. The posix thread model,
 # because the output thread needs std::thread and std::mutex.
-WINDOWS_SOURCES = core/*.cpp patterns/*.cpp $(filter-out playback/Parport% playback/TimerFd%,$(wildcard playback/*.cpp))
+WINDOWS_SOURCES = core/*.cpp patterns/*.cpp $(filter-out playback/Parport% playback/TimerFd% playback/Termios% playback/Sysfs% playback/Ftdi%,$(wildcard playback/*.cpp))
 
 windows-check: deps-windows
 	x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
