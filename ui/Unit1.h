@@ -22,13 +22,13 @@
 #include <string_view>
 
 class QButtonGroup;
-class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QPainter;
 class QSlider;
 class QToolButton;
+class PortBox;
 class StatusLamp;
 class StringGrid;
 class ThreadWaker;
@@ -73,7 +73,7 @@ public:
     QToolButton* ExitBut = nullptr;
     QToolButton* AbbBut = nullptr;
     std::unique_ptr<Player> Timer;
-    QComboBox* LPTBox = nullptr;
+    PortBox* LPTBox = nullptr;
     QLabel* TimeLabel = nullptr;
     FileDialog OpenDialog;
     FileDialog SaveDialog;
