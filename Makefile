@@ -4,13 +4,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev
+PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
+              gcc-avr avr-libc simavr libsimavr-dev
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows run test bench build build-asan build-tsan windows-check screenshot clean
+.PHONY: all deps deps-windows run test bench build build-asan build-tsan windows-check screenshot clean firmware
 
 all: build
 
@@ -72,6 +73,11 @@ test: build build-asan build-tsan windows-check
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench
+
+# The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
+firmware: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target firmware
+	@echo "$(BUILD)/firmware/lights.hex"
 
 screenshot: build
 	scripts/screenshot.sh
