@@ -1,7 +1,6 @@
 #include "playback/FtdiWriter.h"
 
 #include <ftdi.h>
-#include <libusb.h>
 
 #include <cerrno>
 
@@ -109,21 +108,6 @@ int FtdiWriter::OpenErrorToErrno(int code)
 
 int FtdiWriter::WriteErrorToErrno(int code)
 {
-    switch (code) {
-    case -666:  // libftdi: the chip has gone
-    case LIBUSB_ERROR_NO_DEVICE:
-        return ENODEV;
-    case LIBUSB_ERROR_TIMEOUT:
-        return ETIMEDOUT;
-    case LIBUSB_ERROR_ACCESS:
-        return EACCES;
-    case LIBUSB_ERROR_BUSY:
-        return EBUSY;
-    case LIBUSB_ERROR_PIPE:
-        return EPIPE;
-    case LIBUSB_ERROR_NO_MEM:
-        return ENOMEM;
-    default:
-        return EIO;
-    }
+    // libftdi gives -666 for a chip it no longer has, and -1 for any failed transfer.
+    return code == -666 ? ENODEV : EIO;
 }

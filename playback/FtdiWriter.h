@@ -41,8 +41,7 @@ public:
     int LastError() const override { return lastError_; }
     std::string Device() const override { return chip_; }
 
-    // libftdi's failures as system error codes, for the failure messages: its own
-    // codes when opening the chip, libusb's when writing.
+    // libftdi's failures as system error codes, for the failure messages.
     static int OpenErrorToErrno(int code);
     static int WriteErrorToErrno(int code);
 
