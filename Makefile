@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
-              gcc-avr avr-libc simavr libsimavr-dev
+              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
