@@ -6,12 +6,15 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
               gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
+# The package's checks validate its desktop entry and metainfo.
+PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
+PREFIX ?= /usr/local
 # Only the Windows compile check needs the cross compiler; `make run` does without it.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows run test bench build build-asan build-tsan windows-check screenshot clean firmware
+.PHONY: all deps deps-windows deps-package install package package-check run test bench build build-asan build-tsan windows-check screenshot clean firmware
 
 all: build
 
@@ -30,6 +33,9 @@ deps:
 
 deps-windows:
 	$(call install_missing,$(WINDOWS_PACKAGES))
+
+deps-package:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -50,8 +56,23 @@ $(TSAN_BUILD)/CMakeCache.txt: | deps
 build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks are built by `make test` and `make bench`.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
+
+# The program, its desktop entry, icon, metainfo and examples, under PREFIX.
+install: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, with its dependencies worked out from the binary.
+package: deps deps-package $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ravelon
+	cd $(BUILD) && cpack -G DEB
+
+package-check: package
+	tests/packaging/check-package.sh $(BUILD)
 
 # The Windows side of the non-Qt code has no Linux test of its own; at least it must
 # compile, with the project's warnings, for Windows 7 and later. The posix thread model,
@@ -62,7 +83,7 @@ windows-check: deps-windows
 	x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
 	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only $(WINDOWS_SOURCES)
 
-test: build build-asan build-tsan windows-check
+test: build build-asan build-tsan windows-check package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \

@@ -218,7 +218,7 @@ void QuietAboutSizeHints(QtMsgType type, const QMessageLogContext& context, cons
 }
 
 // A real Save dialog, not the system's, open while the steps play; then the user cancels.
-QString OpenDialogBriefly(QWidget* parent, const QString& filter)
+QString OpenDialogBriefly(QWidget* parent, const QString& filter, const QString&)
 {
     QFileDialog dialog(parent, QString(), QString(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -294,7 +294,7 @@ void RunRound(const Subject& subject, const std::filesystem::path& savedFile, Al
     figures.dialog.runs.push_back(PlayRun(subject, kFastInterval, ClickSave(window, figures.dialogMs)).figures);
 
     const QString savedName = QString::fromStdString(savedFile.string());
-    window.SaveDialog.choose = [savedName](QWidget*, const QString&) { return savedName; };
+    window.SaveDialog.choose = [savedName](QWidget*, const QString&, const QString&) { return savedName; };
     figures.saving.runs.push_back(PlayRun(subject, kFastInterval, ClickSave(window, figures.saveMs)).figures);
     if (std::filesystem::file_size(savedFile) != static_cast<std::uintmax_t>(kPatternSteps))
         std::printf("(the save did not write the whole pattern)\n");

@@ -74,7 +74,7 @@ PlayingWindow::PlayingWindow(Player::TimerFactory makeTimer, std::size_t writesP
 
 bool PlayingWindow::Load(const std::filesystem::path& file)
 {
-    window_->OpenDialog.choose = [file](QWidget*, const QString&) { return QString::fromStdString(file.string()); };
+    window_->OpenDialog.choose = [file](QWidget*, const QString&, const QString&) { return QString::fromStdString(file.string()); };
     window_->LoadButClick();
     QApplication::processEvents();
     return static_cast<std::uintmax_t>(window_->Steps().RowCount() - 1) == std::filesystem::file_size(file);

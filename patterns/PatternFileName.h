@@ -24,6 +24,7 @@ std::size_t FileNameStart(std::string_view path, PathStyle style = kNativePathSt
 // The name with its extension (from the last "." of the file name itself, never
 // of a folder) replaced by ".r", or ".r" appended when it has none:
 // "song.txt" and "song" both become "song.r"; "my.dir/song" becomes "my.dir/song.r".
+// An extension that is ".r" in any case stays as it is: "SONG.R" names a pattern file.
 std::string WithPatternExtension(std::string_view name, PathStyle style = kNativePathStyle);
 
 // Dialog filters in Qt's "Name (patterns)" form, the pattern files first and chosen

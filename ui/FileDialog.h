@@ -10,10 +10,14 @@ class QWidget;
 
 struct FileDialog {
     QString filter;
-    std::function<QString(QWidget* parent, const QString& filter)> choose;
+    std::function<QString(QWidget* parent, const QString& filter, const QString& folder)> choose;
 
-    // The chosen name, or "" when the user cancels.
-    QString Execute(QWidget* parent) const { return choose ? choose(parent, filter) : QString(); }
+    // The chosen name, or "" when the user cancels. The dialog starts in `folder`; "" is
+    // the current one.
+    QString Execute(QWidget* parent, const QString& folder = QString()) const
+    {
+        return choose ? choose(parent, filter, folder) : QString();
+    }
 
     static FileDialog StandardOpen(const QString& filter);
     static FileDialog StandardSave(const QString& filter);

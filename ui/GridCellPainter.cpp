@@ -63,6 +63,15 @@ qsizetype GridCellPainter::ShownLength(const QString& text) const
     return text.size();
 }
 
+bool GridCellPainter::FitsWhole(const QString& text) const
+{
+    // From one pixel in to the cell's right edge.
+    qreal end = 1;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        end += Advance(text.at(at).unicode());
+    return end <= cellWidth_;
+}
+
 qreal GridCellPainter::Advance(char32_t character) const
 {
     if (const auto found = advances_.constFind(character); found != advances_.constEnd())

@@ -32,6 +32,9 @@ public:
     // given to the constructor.
     void DrawText(QPainter& painter, const QRect& cell, const QString& text, const QColor& color) const;
 
+    // Whether all of `text` fits in the cell, its last character included.
+    bool FitsWhole(const QString& text) const;
+
 private:
     const QStaticText& LaidOut(const QString& text) const;
     // How many leading characters of `text` start inside the cell.

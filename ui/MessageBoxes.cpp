@@ -21,7 +21,11 @@ MessageBoxes MessageBoxes::Standard()
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
     };
-    boxes.inform = [](QWidget* parent, const QString& text) { QMessageBox::information(parent, BoxCaption(), text); };
+    // A plain box: its lines and OK, no icon.
+    boxes.inform = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, BoxCaption(), text, QMessageBox::Ok, parent);
+        box.exec();
+    };
     boxes.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, BoxCaption(), text); };
     boxes.beep = [] { QApplication::beep(); };
     return boxes;

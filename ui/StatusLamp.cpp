@@ -1,14 +1,60 @@
 #include "ui/StatusLamp.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
 
+namespace {
+
+// What a screen reader hears of a lamp: an indicator, checked while its channel is on,
+// with "on" or "off" as its value.
+class AccessibleLamp final : public QAccessibleWidget {
+public:
+    explicit AccessibleLamp(StatusLamp* lamp)
+        : QAccessibleWidget(lamp, QAccessible::Indicator)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State lampState = QAccessibleWidget::state();
+        lampState.checkable = true;
+        lampState.checked = Lamp()->IsOn();
+        return lampState;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return Lamp()->IsOn() ? StatusLamp::tr("on") : StatusLamp::tr("off");
+        return QAccessibleWidget::text(kind);
+    }
+
+private:
+    const StatusLamp* Lamp() const { return static_cast<const StatusLamp*>(widget()); }
+};
+
+QAccessibleInterface* MakeAccessibleLamp(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(StatusLamp::staticMetaObject.className()) && object->isWidgetType())
+        return new AccessibleLamp(static_cast<StatusLamp*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 StatusLamp::StatusLamp(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MakeAccessibleLamp);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 void StatusLamp::SetOn(bool on)
@@ -18,6 +64,13 @@ void StatusLamp::SetOn(bool on)
         return;
     color_ = wanted;
     update();
+    // Only when a screen reader listens: the lamps change up to 60 times a second.
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StatusLamp::paintEvent(QPaintEvent*)

@@ -20,6 +20,7 @@ public:
     explicit StatusLamp(QWidget* parent = nullptr);
 
     QColor Color() const { return color_; }
+    bool IsOn() const { return color_ == kOn; }
     void SetOn(bool on);
 
 protected:

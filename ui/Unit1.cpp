@@ -19,7 +19,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QAccessible>
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -128,6 +134,10 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     setMaximumWidth(kClientWidth);
 
     BuildControls();
+    BuildShortcuts();
+    NameForScreenReaders();
+    // A pattern file dropped on the window loads as Load would.
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -167,6 +177,66 @@ void TLightF::BuildControls()
         previous = radio;
     }
     Grid->setFocus();
+}
+
+void TLightF::BuildShortcuts()
+{
+    struct Shortcut {
+        QToolButton* button;
+        QList<QKeySequence> keys;
+    };
+    const Shortcut shortcuts[] = {
+        {LoadBut, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {SaveBut, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {ExitBut, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+        {ONOFFBut, {QKeySequence(Qt::Key_F5)}},
+        {FillBut, {QKeySequence(Qt::CTRL | Qt::Key_I)}},
+        {FillBut2, {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+        // Where "+" needs Shift, Ctrl+= is the same key.
+        {AddBut, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+        {RemBut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        auto* action = new QAction(shortcut.button->toolTip(), this);
+        action->setShortcuts(shortcut.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        // As a click on the button would, so a key does nothing that the button, locked
+        // while playing, would not; Exit asks as it always does.
+        QToolButton* const button = shortcut.button;
+        connect(action, &QAction::triggered, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        button->setAccessibleDescription(
+            QStringLiteral("%1 (%2)").arg(button->toolTip(), shortcut.keys.first().toString(QKeySequence::NativeText)));
+    }
+}
+
+void TLightF::NameForScreenReaders()
+{
+    // The buttons that show only a picture say what they do; the others have their text.
+    const std::pair<QWidget*, QString> names[] = {
+        {LoadBut, tr("Open")},
+        {SaveBut, tr("Save")},
+        {FillBut, tr("Invert")},
+        {FillBut2, tr("Fill")},
+        {AddBut, tr("Add a step")},
+        {RemBut, tr("Remove the last step")},
+        {ONOFFBut, tr("Start / Stop")},
+        {AbbBut, tr("About")},
+        {ExitBut, tr("Exit")},
+        {SpeedTrackBar, tr("Interval in milliseconds")},
+        {Grid, tr("Steps")},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(name);
+    Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
+    AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
+    // A list is named by its current item ("LPT1"); what it is for is its description.
+    LPTBox->setAccessibleDescription(tr("Parallel port the steps are played to"));
+    for (std::size_t c = 0; c < lamps_.size(); ++c)
+        lamps_[c]->setAccessibleName(tr("Channel %1").arg(c + 1));
 }
 
 void TLightF::BuildControlGroup()
@@ -220,13 +290,27 @@ void TLightF::BuildExamples()
     examples_->setExclusive(true);
     // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
     constexpr std::size_t kPerColumn = 2;
+    std::vector<QRadioButton*> radios;
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);
-        auto* radio = new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr);
-        const int column = static_cast<int>(i / kPerColumn);
+        radios.push_back(new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr));
+        examples_->addButton(radios.back(), static_cast<int>(i));
+    }
+    // Two lines fit inside the frame, below its title, with the small circles the window
+    // was drawn for; the style's own are too tall for it. The right column starts clear
+    // of the widest name on the left.
+    ExRadioGr->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
+    const QRect inside = ExRadioGr->contentsRect();
+    const int lineHeight = std::min(15, inside.height() / static_cast<int>(kPerColumn));
+    int leftWidth = 0;
+    for (std::size_t i = 0; i < kPerColumn; ++i)
+        leftWidth = std::max(leftWidth, radios[i]->sizeHint().width());
+    const int rightColumn = std::max(80, 8 + leftWidth + 4);
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        const bool left = i < kPerColumn;
         const int line = static_cast<int>(i % kPerColumn);
-        radio->setGeometry(column == 0 ? 8 : 80, 15 + line * 15, column == 0 ? 72 : 52, 15);
-        examples_->addButton(radio, static_cast<int>(i));
+        const int x = left ? 8 : rightColumn;
+        radios[i]->setGeometry(x, inside.top() + line * lineHeight, left ? rightColumn - x : inside.right() - x, lineHeight);
     }
     // Only a change of the chosen item applies an example; choosing it again does nothing.
     connect(examples_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -341,9 +425,15 @@ void TLightF::SpeedTrackBarChange(int position)
 
 void TLightF::LoadButClick()
 {
-    const QString name = OpenDialog.Execute(this);
+    const QString name = OpenDialog.Execute(this, lastFolder_);
     if (name.isEmpty())
         return;
+    LoadFile(name);
+}
+
+void TLightF::LoadFile(const QString& name)
+{
+    lastFolder_ = QFileInfo(name).absolutePath();
     LoadResult result;
     {
         const BusyCursor busy;
@@ -371,9 +461,10 @@ void TLightF::LoadButClick()
 
 void TLightF::SaveButClick()
 {
-    const QString chosen = SaveDialog.Execute(this);
+    const QString chosen = SaveDialog.Execute(this, lastFolder_);
     if (chosen.isEmpty())
         return;
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
     const SaveResult result = SavePatternFile(steps_, FileSystemName(name));
     if (!result.saved)
@@ -455,7 +546,12 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     // The step being played is struck through with a two-pixel red bar across its channel cells.
     if (row == struckStep_ && row > 0 && column > 0 && Timer->IsRunning())
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    Grid->CellPainter().DrawText(painter, rect, QString::fromStdString(steps_.Cells(column, row)), colors.text);
+    const QString text = QString::fromStdString(steps_.Cells(column, row));
+    // A step number cut to its first digits would name another row: it shows whole or not
+    // at all (the grid's hint still names the row).
+    if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
+        return;
+    Grid->CellPainter().DrawText(painter, rect, text, colors.text);
 }
 
 void TLightF::ExitButClick()
@@ -566,6 +662,34 @@ void TLightF::showEvent(QShowEvent* event)
     LPTBox->Refresh();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+QString TLightF::DroppedFile(const QMimeData* dropped) const
+{
+    // One local file, and only while Load could be pressed.
+    const QList<QUrl> urls = dropped->urls();
+    if (!LoadBut->isEnabled() || urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+
+void TLightF::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TLightF::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    LoadFile(file);
 }
 
 bool TLightF::eventFilter(QObject* watched, QEvent* event)

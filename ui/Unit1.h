@@ -22,6 +22,9 @@
 #include <string_view>
 
 class QButtonGroup;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -111,6 +114,8 @@ public:
     void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
     void RenumberSteps() { steps_.RenumberSteps(); }
     void ToggleCell(int column, int row);
+    // Loads a pattern file as Load does once a name is chosen, with the same refusals and messages.
+    void LoadFile(const QString& name);
     // The lamps show the step byte just played.
     void RefreshStatus(std::uint8_t value);
 
@@ -125,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -132,6 +139,11 @@ private:
     void BuildExamples();
     void BuildStatus();
     void BuildActions();
+    // Keyboard shortcuts for the buttons, and the names screen readers give the controls.
+    void BuildShortcuts();
+    void NameForScreenReaders();
+    // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
+    QString DroppedFile(const QMimeData* dropped) const;
     void SetPlayingControlsEnabled(bool enabled);
     // Tells of a port that starts failing once on standard error, and keeps the port
     // list's hint saying why for as long as it fails.
@@ -152,6 +164,8 @@ private:
     std::uint32_t reportedFailures_ = 0;
     QString portReason_;
     bool centred_ = false;
+    // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
+    QString lastFolder_;
 };
 
 // The one main window of the program.

@@ -15,7 +15,8 @@ TEST(PatternFileName, ReplacesOnlyTheExtensionOfTheFileName)
         {"song.txt", PathStyle::Posix, "song.r"},
         {"song", PathStyle::Posix, "song.r"},
         {"song.r", PathStyle::Posix, "song.r"},
-        {"song.R", PathStyle::Posix, "song.r"},
+        {"song.R", PathStyle::Posix, "song.R"},  // picked in the dialog: the file it names, not a second one beside it
+        {"C:\\Users\\u\\SONG.R", PathStyle::Windows, "C:\\Users\\u\\SONG.R"},
         {"lights.bak", PathStyle::Posix, "lights.r"},
         {"song.tar.gz", PathStyle::Posix, "song.tar.r"},
         {"song.", PathStyle::Posix, "song.r"},

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QFont SmallFont()
@@ -48,6 +50,17 @@ TEST(GridCellPainter, TextInsideTheCellLooksAsIfDrawnWhole)
         EXPECT_EQ(DrawnByCellPainter(text, cell, imageSize), expected) << text.toStdString();
         EXPECT_NE(expected, DrawnByCellPainter("", cell, imageSize)) << text.toStdString();
     }
+}
+
+TEST(GridCellPainter, TellsWhetherATextFitsWhole)
+{
+    const QFontMetricsF metrics(SmallFont());
+    const int width = static_cast<int>(std::ceil(1 + metrics.horizontalAdvance("10")));
+    const GridCellPainter cellPainter(SmallFont(), width);
+    for (const QString text : {"", "9", "10", "99"})
+        EXPECT_TRUE(cellPainter.FitsWhole(text)) << text.toStdString();
+    for (const QString text : {"100", "109", "2147483646"})
+        EXPECT_FALSE(cellPainter.FitsWhole(text)) << text.toStdString();
 }
 
 } // namespace

@@ -126,8 +126,8 @@ TEST_F(WindowFixture, RandomInputKeepsTheSequenceWhole)
                                folder.filePath(QStringLiteral("missing.r")), folder.filePath(QStringLiteral("saved")), QString()};
     std::mt19937 answers(7);
     const auto anyName = [&] { return names[static_cast<int>(answers() % static_cast<unsigned>(names.size()))]; };
-    window->OpenDialog.choose = [&](QWidget*, const QString&) { return anyName(); };
-    window->SaveDialog.choose = [&](QWidget*, const QString&) { return anyName(); };
+    window->OpenDialog.choose = [&](QWidget*, const QString&, const QString&) { return anyName(); };
+    window->SaveDialog.choose = [&](QWidget*, const QString&, const QString&) { return anyName(); };
     window->Boxes.confirm = [&](QWidget*, const QString&) { return answers() % 2 ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No; };
 
     RandomUser user(*window, 20261215);

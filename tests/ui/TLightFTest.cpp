@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
@@ -428,6 +430,42 @@ TEST_F(WindowFixture, SliderSetsTheInterval)
     EXPECT_EQ(window->Timer->Interval(), 3);
 }
 
+TEST_F(WindowFixture, StepNumbersShowWholeOrNotAtAll)
+{
+    for (int i = 0; i < 90; ++i)
+        window->AddButClick();
+    grid().ScrollTo(95);
+    const QImage image = grid().viewport()->grab().toImage();
+    // Whether anything but the background was drawn in a row's number cell.
+    const auto numbered = [&](int row) {
+        const QRect cell = grid().CellBounds(0, row);
+        const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(numbered(98));
+    EXPECT_TRUE(numbered(99));
+    EXPECT_FALSE(numbered(100)) << "\"10\" would name another row";
+    EXPECT_FALSE(numbered(110));
+}
+
+TEST_F(WindowFixture, TheExamplesSitInsideTheirFrameAndClearOfEachOther)
+{
+    const QRect inside = window->ExRadioGr->contentsRect();
+    QRadioButton* const dot = ExampleButton(*window, "Dot");
+    QRadioButton* const dotBack = ExampleButton(*window, "Dot-back");
+    QRadioButton* const line = ExampleButton(*window, "Line");
+    QRadioButton* const all = ExampleButton(*window, "All");
+    for (const QRadioButton* radio : {dot, dotBack, line, all})
+        EXPECT_TRUE(inside.contains(radio->geometry())) << radio->text().toStdString() << " crosses the frame";
+    for (const QRadioButton* left : {dot, dotBack})
+        EXPECT_LE(left->x() + left->sizeHint().width(), std::min(line->x(), all->x())) << left->text().toStdString();
+    EXPECT_LE(dot->geometry().bottom(), dotBack->geometry().top());
+}
+
 TEST_F(WindowFixture, EscapeAsksBeforeQuittingWhilePlaying)
 {
     Press(window->ONOFFBut);
@@ -474,6 +512,25 @@ TEST_F(WindowFixture, AboutNamesTheAuthors)
     EXPECT_EQ(informed[0], QStringLiteral("Ravelon authors\nravelon@example.org\nKorbisa\nBye!"));
     Press(window->ExitBut);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(MessageBoxes, TheInformationBoxIsPlainWithItsLinesAndOK)
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->accept();
+    });
+    MessageBoxes::Standard().inform(nullptr, QStringLiteral("one\ntwo"));
+    EXPECT_EQ(text, QStringLiteral("one\ntwo"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
 TEST_F(WindowFixture, ATallerWindowShowsMoreGridAndKeepsTheBottomControlsAtTheBottom)

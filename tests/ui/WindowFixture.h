@@ -38,8 +38,14 @@ protected:
         };
         window->Boxes.inform = [this](QWidget*, const QString& text) { informed.push_back(text); };
         window->Boxes.warn = [this](QWidget*, const QString& text) { warnings.push_back(text); };
-        window->OpenDialog.choose = [this](QWidget*, const QString&) { return openName; };
-        window->SaveDialog.choose = [this](QWidget*, const QString&) { return saveName; };
+        window->OpenDialog.choose = [this](QWidget*, const QString&, const QString& folder) {
+            dialogFolders.push_back(folder);
+            return openName;
+        };
+        window->SaveDialog.choose = [this](QWidget*, const QString&, const QString& folder) {
+            dialogFolders.push_back(folder);
+            return saveName;
+        };
         // Shared with the port list's worker, which may still be looking when the test ends.
         window->LPTBox->findDevices = [present = devices] { return present->Present(); };
         window->show();
@@ -94,6 +100,8 @@ protected:
     std::vector<QString> questions;
     std::vector<QString> informed;
     std::vector<QString> warnings;
+    // The folder each file dialog started in, in order.
+    std::vector<QString> dialogFolders;
     QString openName;
     QString saveName;
 };

@@ -1,0 +1,106 @@
+#include "ui/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString error;
+};
+
+// The program as a user starts it from a terminal with no display at all.
+ProgramRun RunProgram(const QStringList& arguments)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(display));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RAVELON_PROGRAM), arguments);
+    if (!program.waitForFinished(60'000)) {
+        program.kill();
+        program.waitForFinished();
+        return {};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromLocal8Bit(program.readAllStandardOutput()), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(CommandLine, HelpVersionAndMistakesAnswerWithoutADisplay)
+{
+    struct Case { QStringList arguments; int exitCode; QString out; QString error; };
+    const Case cases[] = {
+        {{"--version"}, 0, VersionText() + '\n', ""},
+        {{"-v"}, 0, VersionText() + '\n', ""},
+        {{"--help"}, 0, "--list-ports", ""},
+        {{"-h"}, 0, "[FILE]", ""},
+        {{"--bogus"}, 2, "", "Unknown option 'bogus'"},
+        // Qt's own options are not the program's.
+        {{"-reverse"}, 2, "", "Unknown option 'reverse'"},
+        {{"-style", "fusion"}, 2, "", "Unknown option 'style'"},
+        {{"one.r", "two.r"}, 2, "", "Only one file"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram(c.arguments);
+        const QString shown = c.arguments.join(' ');
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown.toStdString() << "\n" << run.error.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(run.out.contains(c.out)) << shown.toStdString() << ": " << run.out.toStdString();
+            EXPECT_EQ(run.error, "") << shown.toStdString();
+        } else {
+            EXPECT_EQ(run.out, "") << shown.toStdString();
+            EXPECT_TRUE(run.error.contains(c.error) && run.error.contains("Usage:")) << shown.toStdString() << ": " << run.error.toStdString();
+        }
+    }
+}
+
+TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
+{
+    const ProgramRun run = RunProgram({"--list-ports"});
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    bool anyUsable = false;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("LPT%1: ").arg(i + 1))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(": usable") || lines[i].contains(": not usable: ")) << lines[i].toStdString();
+        anyUsable = anyUsable || lines[i].endsWith(": usable");
+    }
+    EXPECT_EQ(run.exitCode, anyUsable ? 0 : 1);
+}
+
+TEST(CommandLine, AFileToLoadIsTheOneArgumentThatIsNoOption)
+{
+    struct Case { QStringList arguments; CommandLine::Action action; QString file; };
+    const Case cases[] = {
+        {{"ravelon"}, CommandLine::Action::ShowWindow, ""},
+        {{"ravelon", "song.r"}, CommandLine::Action::ShowWindow, "song.r"},
+        {{"ravelon", "--", "-dash.r"}, CommandLine::Action::ShowWindow, "-dash.r"},
+        {{"ravelon", "--list-ports"}, CommandLine::Action::ListPorts, ""},
+        {{"ravelon", "song.r", "--help"}, CommandLine::Action::Help, ""},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        const CommandLine command = options.Parse(c.arguments);
+        EXPECT_EQ(command.action, c.action) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(command.file, c.file) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, PortListNamesTheDeviceOnlyWhereItDiffersFromThePort)
+{
+    const std::vector<PortReport> reports = {
+        {"LPT1", "/dev/parport0", true, ""},
+        {"LPT2", "/dev/parport1", false, "busy: another program or driver holds the port"},
+        {"LPT3", "LPT3", false, "the system has no such port"},
+    };
+    EXPECT_EQ(PortListText(reports), "LPT1: /dev/parport0: usable\n"
+                                     "LPT2: /dev/parport1: not usable: busy: another program or driver holds the port\n"
+                                     "LPT3: not usable: the system has no such port\n");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the program was asked to do on its command line, read with Qt's parser and
+// without a display: the window is made only when there is one to show.
+
+#include "playback/PortProbe.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct CommandLine {
+    enum class Action { ShowWindow, Help, Version, ListPorts, Mistake };
+    Action action = Action::ShowWindow;
+    // The pattern file to load at start, or "".
+    QString file;
+    // What was wrong with the command line, for Mistake.
+    QString mistake;
+};
+
+class ProgramOptions {
+public:
+    ProgramOptions();
+    // The first argument is the program's name, as in argv.
+    CommandLine Parse(const QStringList& arguments);
+    // The usage and the options, as --help prints them.
+    QString HelpText() const { return parser_.helpText(); }
+
+private:
+    QCommandLineParser parser_;
+};
+
+// "Ravelon 0.2"
+QString VersionText();
+// One line per port: the device it maps to, and whether it can be used now, or why not.
+QString PortListText(const std::vector<PortReport>& reports);
+
+// Does what a command line that shows no window asks, printing to standard output
+// (standard error for a mistake), and returns the program's exit code: 0, 1 when
+// no port is usable, 2 for a mistake.
+int RunWithoutWindow(const CommandLine& command, const ProgramOptions& options);
