@@ -68,6 +68,9 @@ std::vector<DevicePort> FindFtdiPorts()
             chip = "FT245R";
         DevicePort port;
         port.name = chip + (serial[0] ? std::string(" ") + serial : std::string()) + " bit-bang";
+        char node[32];
+        std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", libusb_get_bus_number(item->dev), libusb_get_device_address(item->dev));
+        port.node = node;
         port.address = serial[0] ? "ftdi:s:" + ids + ':' + serial : "ftdi:i:" + ids + ':' + std::to_string(index);
         port.description = chip + " in bit-bang mode, USB " + Hex4(descriptor.idVendor) + ':' + Hex4(descriptor.idProduct)
                            + " on bus " + std::to_string(libusb_get_bus_number(item->dev)) + " device "

@@ -1,10 +1,13 @@
 #include "playback/SerialPorts.h"
 
+#include "core/SystemError.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -65,9 +68,9 @@ TEST_F(FakeTerminals, ListsBoardsAndRealPortsWithWhatTheSystemKnowsOfThem)
     const std::vector<DevicePort> ports = FindSerialPorts(Folders());
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0], (DevicePort{"ttyACM0 serial", "/dev/ttyACM0 Arduino (www.arduino.cc) (USB 2341:0043, serial number 85734323)",
-                                    "serial:/dev/ttyACM0"}));
-    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", "serial:/dev/ttyS0"}));
-    EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0"}));
+                                    "serial:/dev/ttyACM0", "/dev/ttyACM0"}));
+    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", "serial:/dev/ttyS0", "/dev/ttyS0"}));
+    EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0", "/dev/ttyUSB0"}));
 }
 
 TEST_F(FakeTerminals, NoPortsWhenNoneArePresentOrTheListIsMissing)
@@ -75,4 +78,17 @@ TEST_F(FakeTerminals, NoPortsWhenNoneArePresentOrTheListIsMissing)
     Terminal("tty0", "");
     EXPECT_TRUE(FindSerialPorts(Folders()).empty());
     EXPECT_TRUE(FindSerialPorts({(root / "nowhere").string(), "/dev"}).empty());
+}
+
+TEST_F(FakeTerminals, ABoardIsUsableWhenItsDeviceFileIsThereToOpen)
+{
+    Write(root / "ttyACM0", "");
+    const std::vector<PortReport> reports = ProbeDevicePorts({{"ttyACM0 serial", "", "serial:x", (root / "ttyACM0").string()},
+                                                              {"ttyACM1 serial", "", "serial:y", (root / "ttyACM1").string()}});
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].port, "ttyACM0 serial");
+    EXPECT_EQ(reports[0].device, (root / "ttyACM0").string());
+    EXPECT_TRUE(reports[0].usable) << reports[0].reason;
+    EXPECT_FALSE(reports[1].usable);
+    EXPECT_EQ(reports[1].reason, SystemErrorText(ENOENT)) << "a board unplugged since it was listed";
 }

@@ -5,10 +5,10 @@
 
 namespace {
 
-const DevicePort kUno{"ttyACM0 serial", "/dev/ttyACM0 Arduino Uno (USB 2341:0043)", "serial:/dev/ttyACM0"};
+const DevicePort kUno{"ttyACM0 serial", "/dev/ttyACM0 Arduino Uno (USB 2341:0043)", "serial:/dev/ttyACM0", "/dev/ttyACM0"};
 const DevicePort kRelays{"FT245R A9XK2 bit-bang", "FT245R in bit-bang mode, USB 0403:6001, serial number A9XK2",
-                         "ftdi:s:0x0403:0x6001:A9XK2"};
-const DevicePort kAdapter{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0"};
+                         "ftdi:s:0x0403:0x6001:A9XK2", "/dev/bus/usb/001/004"};
+const DevicePort kAdapter{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0", "/dev/ttyUSB0"};
 
 struct PortList : WindowFixture {
     PortBox& box() const { return *window->LPTBox; }
