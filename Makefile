@@ -94,6 +94,7 @@ test: build build-asan build-tsan windows-check package-check
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench
+	umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
 firmware: deps $(BUILD)/CMakeCache.txt
