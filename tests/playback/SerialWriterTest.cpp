@@ -118,14 +118,16 @@ TEST_F(SerialPlaying, ABoardThatHangsUpIsReportedAndTakenBackWhenItReturns)
     Start(name.string(), kNoWait);
     Collect(*board, [&] { return arrived.size() >= 20; });
 
+    // Unplugged, the board's name goes with it, and so no retry can reach a pseudo-terminal
+    // that another program opens meanwhile under the old one's number.
     board->HangUp();
+    std::filesystem::remove(name);
     ASSERT_TRUE(Eventually([&] { return output->Failures().count == 1; }));
     EXPECT_EQ(output->Failures().error, EIO);
     const auto playedWhileAway = output->StepsPlayed();
     ASSERT_TRUE(Eventually([&] { return output->StepsPlayed() > playedWhileAway + 50; })) << "playing goes on";
 
     board = std::make_unique<PseudoTerminal>();
-    std::filesystem::remove(name);
     std::filesystem::create_symlink(board->Device(), name);
     arrived.clear();
     Collect(*board, [&] { return arrived.size() >= 20; });
