@@ -9,22 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-struct SimulatedBoard : ::testing::Test {
+// One simulated ATmega328P with the firmware loaded, for the whole test program: simavr
+// has no way to free a simulator, so it lives as long as the program, and each test
+// starts it afresh with a reset, as the board's reset button would.
+struct Simulator {
     static constexpr std::uint32_t kClock = 16'000'000;
-    // Longer than one byte at 115200 baud (about 1400 cycles) and the firmware's handling of it.
-    static constexpr avr_cycle_count_t kOneByte = 4'000;
 
-    SimulatedBoard()
+    Simulator()
         : avr(avr_make_mcu_by_name("atmega328p"))
     {
         if (!avr)
             throw std::runtime_error("no simulated atmega328p");
         avr_init(avr);
-        elf_firmware_t firmware{};
         if (elf_read_firmware(RAVELON_FIRMWARE_ELF, &firmware) != 0)
             throw std::runtime_error("cannot read " RAVELON_FIRMWARE_ELF);
         avr_load_firmware(avr, &firmware);
@@ -36,11 +37,35 @@ struct SimulatedBoard : ::testing::Test {
         avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
         avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), Heard, this);
     }
-    ~SimulatedBoard() override { avr_terminate(avr); }
 
-    static void Heard(avr_irq_t*, std::uint32_t value, void* board)
+    static Simulator& One()
     {
-        static_cast<SimulatedBoard*>(board)->sent.push_back(static_cast<std::uint8_t>(value));
+        static Simulator simulator;
+        return simulator;
+    }
+
+    static void Heard(avr_irq_t*, std::uint32_t value, void* simulator)
+    {
+        static_cast<Simulator*>(simulator)->sent.push_back(static_cast<std::uint8_t>(value));
+    }
+
+    avr_t* avr;
+    elf_firmware_t firmware{};
+    std::vector<std::uint8_t> sent;
+};
+
+struct SimulatedBoard : ::testing::Test {
+    static constexpr std::uint32_t kClock = Simulator::kClock;
+    // Longer than one byte at 115200 baud (about 1400 cycles) and the firmware's handling of it.
+    static constexpr avr_cycle_count_t kOneByte = 4'000;
+
+    SimulatedBoard()
+        : simulator(Simulator::One())
+        , avr(simulator.avr)
+        , sent(simulator.sent)
+    {
+        avr_reset(avr);
+        sent.clear();
     }
 
     void Run(avr_cycle_count_t cycles)
@@ -68,8 +93,9 @@ struct SimulatedBoard : ::testing::Test {
         return static_cast<std::uint8_t>((Port('B').port & 0x3F) | (Port('D').port & 0xC0));
     }
 
+    Simulator& simulator;
     avr_t* avr;
-    std::vector<std::uint8_t> sent;
+    std::vector<std::uint8_t>& sent;
 };
 
 } // namespace
