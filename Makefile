@@ -4,7 +4,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation
+PACKAGES   := cmake make g++ qt6-base-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
+              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
 # The package's checks validate its desktop entry and metainfo.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
@@ -14,7 +15,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean
+.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -125,6 +126,12 @@ bench: build
 	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
 	fi; \
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
+	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
+
+# The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
+firmware: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target firmware
+	@echo "$(BUILD)/firmware/lights.hex"
 
 screenshot: build
 	scripts/screenshot.sh
