@@ -5,26 +5,28 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # qt6-base-private-dev: the window tests send close requests as the window system does.
-PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation
+PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
+              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
 # The package's checks validate its desktop entry and metainfo.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
-# Only the Windows compile check needs the cross compiler; `make run` does without it.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64
+# Only the Windows tests need the cross compiler and Wine; `make run` does without them.
+# Wine without its recommends: no 32-bit half, no fonts or sound, nothing a console test needs.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows deps-package install package package-check run test bench build build-asan build-tsan windows-check screenshot clean
+.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
-# Installs whichever of $(1) are missing, in one apt-get run.
+# Installs whichever of $(1) are missing, in one apt-get run; $(2) adds apt-get options.
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(2) $$missing; \
 	fi
 endef
 
@@ -32,7 +34,7 @@ deps:
 	$(call install_missing,$(PACKAGES))
 
 deps-windows:
-	$(call install_missing,$(WINDOWS_PACKAGES))
+	$(call install_missing,$(WINDOWS_PACKAGES),--no-install-recommends)
 
 deps-package:
 	$(call install_missing,$(PACKAGE_PACKAGES))
@@ -74,16 +76,33 @@ package: deps deps-package $(BUILD)/CMakeCache.txt
 package-check: package
 	tests/packaging/check-package.sh $(BUILD)
 
-# The Windows side of the non-Qt code has no Linux test of its own; at least it must
-# compile, with the project's warnings, for Windows 7 and later. The posix thread model,
-# because the output thread needs std::thread and std::mutex.
-WINDOWS_SOURCES = core/*.cpp patterns/*.cpp $(filter-out playback/Parport% playback/TimerFd%,$(wildcard playback/*.cpp))
+# The Qt-free code and its tests built for Windows (7 and later) with MinGW-w64, and run
+# under Wine. GoogleTest for Windows is built from the sources libgtest-dev ships.
+WINDOWS_BUILD     ?= build-windows
+WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/MinGW-w64.cmake
+WINDOWS_GTEST     := $(WINDOWS_BUILD)/googletest
+WINE_PREFIX       := $(WINDOWS_BUILD)/wine-prefix
 
-windows-check: deps-windows
-	x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
-	  -D_WIN32_WINNT=0x0601 -I. -fsyntax-only $(WINDOWS_SOURCES)
+$(WINDOWS_GTEST)/.installed: | deps deps-windows
+	cmake -S /usr/src/googletest -B $(WINDOWS_BUILD)/googletest-build -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(WINDOWS_GTEST)
+	cmake --build $(WINDOWS_BUILD)/googletest-build -j $(JOBS) --target install
+	touch $@
 
-test: build build-asan build-tsan windows-check package-check
+$(WINDOWS_BUILD)/CMakeCache.txt: | $(WINDOWS_GTEST)/.installed
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DRAVELON_QT=OFF -DCMAKE_PREFIX_PATH=$(CURDIR)/$(WINDOWS_GTEST)
+
+build-windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Wine is started before ctest and stopped after it by scripts/wine-session.
+RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
+
+test-windows: build-windows
+	$(RUN_WINDOWS_TESTS)
+
+test: build build-asan build-tsan build-windows package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
@@ -91,12 +110,32 @@ test: build build-asan build-tsan windows-check package-check
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
+	$(RUN_WINDOWS_TESTS)
+
+# `make bench BENCHES=wine-timer` runs only the benches named. The Wine timer bench needs
+# Wine and the Windows build, which `make test` brings; where they are missing it says so,
+# and every other figure comes as always.
+WINE    := /usr/lib/wine/wine64
+BENCHES ?=
 
 bench: build
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench
+	@if [ ! -x $(WINE) ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  export RAVELON_WINE_SKIPPED="Wine or MinGW-w64 is not installed (make test installs both)"; \
+	elif ! { mkdir -p $(WINDOWS_BUILD) && $(MAKE) --no-print-directory build-windows >$(WINDOWS_BUILD)/build.log 2>&1; }; then \
+	  export RAVELON_WINE_SKIPPED="the Windows build failed (see $(WINDOWS_BUILD)/build.log)"; \
+	else \
+	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
+	fi; \
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
+	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
+
+# The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
+firmware: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target firmware
+	@echo "$(BUILD)/firmware/lights.hex"
 
 screenshot: build
 	scripts/screenshot.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WINDOWS_BUILD)

@@ -9,8 +9,8 @@
 
 #include "bench/Bench.h"
 #include "bench/PlayingWindow.h"
+#include "bench/TimerLoop.h"
 #include "playback/StepTimer.h"
-#include "playback/ThreadPriority.h"
 #include "playback/TimerFdStepTimer.h"
 
 #include <QEventLoop>
@@ -23,12 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -51,42 +49,10 @@ constexpr double kGapAllowanceMs = 1.0;
 constexpr double kFastCpuTarget = 5.0;
 constexpr double kSlowCpuTarget = 1.0;
 
-struct RunFigures {
-    double stepsPerSecond = 0;
-    double largestGapMs = 0;
-    double lateP50Us = 0;
-    double lateP99Us = 0;
-};
-
-// A step's lateness is counted from the due time it answers: the latest one at or before it,
-// so a skipped step shows as fewer steps a second, not as ever growing lateness.
-RunFigures Summarise(Clock::time_point start, const std::vector<Clock::time_point>& stamps, Milliseconds interval)
-{
-    RunFigures figures;
-    if (stamps.empty())
-        return figures;
-    const double intervalUs = std::chrono::duration<double, std::micro>(interval).count();
-    std::vector<double> lateness;
-    lateness.reserve(stamps.size());
-    for (const auto& stamp : stamps) {
-        const double since = std::chrono::duration<double, std::micro>(stamp - start).count();
-        lateness.push_back(since - std::max(1.0, std::floor(since / intervalUs)) * intervalUs);
-    }
-    Clock::duration largestGap{};
-    for (std::size_t i = 1; i < stamps.size(); ++i)
-        largestGap = std::max(largestGap, stamps[i] - stamps[i - 1]);
-    // Over the time the steps took, so a run that ends just before or after a due time counts the same.
-    figures.stepsPerSecond = static_cast<double>(stamps.size()) / std::chrono::duration<double>(stamps.back() - start).count();
-    figures.largestGapMs = std::chrono::duration<double, std::milli>(largestGap).count();
-    figures.lateP50Us = bench::Percentile(lateness, 0.50);
-    figures.lateP99Us = bench::Percentile(std::move(lateness), 0.99);
-    return figures;
-}
-
-std::size_t ExpectedSteps(Milliseconds interval, Milliseconds length)
-{
-    return static_cast<std::size_t>(length / interval);
-}
+using bench::ExpectedSteps;
+using bench::Kind;
+using bench::RunFigures;
+using bench::Summarise;
 
 double ProcessCpuSeconds()
 {
@@ -128,31 +94,19 @@ struct BareRun {
     double cpuPercent = 0;
 };
 
-// The limit of this machine: the same timer the output thread waits on, at the same priority,
-// with nothing between two wake-ups but noting the time in memory set aside beforehand.
-// `meanwhile` is what the bench's own thread does for the run's length.
+// The limit of this machine: the output thread's timer, run bare (see TimerLoop.h), and
+// what the whole process took meanwhile.
 BareRun RunBareLoop(Milliseconds interval, const std::function<void()>& meanwhile)
 {
-    std::vector<Clock::time_point> stamps;
-    stamps.reserve(ExpectedSteps(interval, kRunLength) * 2 + 64);
     TimerFdStepTimer timer;
-    Clock::time_point start;
-    bool realTime = false;
-    std::thread loop([&] {
-        realTime = RequestRealTimePriority();
-        start = Clock::now();
-        timer.Start(interval);
-        while (timer.WaitForStep() == StepTimer::Wake::StepDue)
-            if (stamps.size() < stamps.capacity())
-                stamps.push_back(Clock::now());
+    double cpuPercent = 0;
+    const bench::LoopRun run = bench::RunTimerLoop(timer, interval, kRunLength, [&] {
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto wallBefore = Clock::now();
+        meanwhile();
+        cpuPercent = CpuPercentOf(cpuBefore, wallBefore);
     });
-    const double cpuBefore = ProcessCpuSeconds();
-    const auto wallBefore = Clock::now();
-    meanwhile();
-    const double cpuPercent = CpuPercentOf(cpuBefore, wallBefore);
-    timer.Interrupt();
-    loop.join();
-    return {Summarise(start, stamps, interval), realTime, cpuPercent};
+    return {run.figures, run.realTime, cpuPercent};
 }
 
 // The system's timer, noting when its schedule starts: lateness and steps per second are
@@ -239,28 +193,6 @@ std::function<void()> ClickSave(TLightF& window, std::vector<double>& millisecon
         milliseconds.push_back(bench::SecondsSince(start) * 1e3);
     };
 }
-
-struct Kind {
-    const char* name;
-    std::vector<RunFigures> runs;
-
-    double Median(double RunFigures::*field) const
-    {
-        std::vector<double> values;
-        for (const auto& run : runs)
-            values.push_back(run.*field);
-        return bench::Median(values);
-    }
-    void Print() const
-    {
-        std::printf("  %-24s %8.2f steps/s  largest gap %6.3f ms  lateness p50 %6.1f us  p99 %7.1f us   largest gaps:", name,
-                    Median(&RunFigures::stepsPerSecond), Median(&RunFigures::largestGapMs), Median(&RunFigures::lateP50Us),
-                    Median(&RunFigures::lateP99Us));
-        for (const auto& run : runs)
-            std::printf(" %.3f", run.largestGapMs);
-        std::printf("\n");
-    }
-};
 
 struct Alternation {
     Kind bare{"bare timerfd loop", {}};

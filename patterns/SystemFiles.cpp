@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 
+#include "patterns/WindowsPath.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -25,6 +27,7 @@ FileDescriptor Opened(HANDLE handle)
 }
 
 // Nothing when the name is not valid UTF-8, with the reason left for LastError().
+// A long name comes in the extended form, which Windows 7 needs past MAX_PATH.
 std::optional<std::wstring> Widened(const std::string& name)
 {
     if (name.empty())
@@ -39,7 +42,7 @@ std::optional<std::wstring> Widened(const std::string& name)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), wideLength);
-    return wide;
+    return ForWindowsFileCalls(wide);
 }
 
 // Only for texts the system gave, far shorter than INT_MAX.

@@ -65,6 +65,12 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
     PortFailures failures;
     std::uint32_t serial = 0;
     bool frameRule = std::chrono::milliseconds(s.intervalMs.load()) < DisplayPacer::kFrame;
+    // A device held open is opened here, by the one thread that uses it. A board that resets
+    // when opened is waited for, and the first step then follows one interval after it is
+    // ready. Stop ends the wait (the gate), an interval change during it is taken up by the
+    // timer's pending interrupt.
+    if (s.port->Open([&s] { return s.gate.IsClosed(); }))
+        s.timer->Start(std::chrono::milliseconds(s.intervalMs.load()));
     while (stepCount > 0) {
         const StepTimer::Wake wake = s.timer->WaitForStep();
         if (s.gate.IsClosed() || wake == StepTimer::Wake::Failed)
@@ -102,6 +108,8 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
         s.played.store(s.played.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         WakeWindow(s, frameRule);
     }
+    // The writer outlives this thread (the stopped run keeps it): the device is let go here.
+    s.port->Close();
     {
         const std::lock_guard lock(s.finishMutex);
         s.finished = true;

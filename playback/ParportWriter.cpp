@@ -1,5 +1,7 @@
 #include "playback/ParportWriter.h"
 
+#include "playback/DevicePorts.h"
+
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -79,5 +81,7 @@ PortState ParportWriter::Failed(int error)
 
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
 {
+    if (std::shared_ptr<PortWriter> device = MakeDevicePortWriter(portName))
+        return device;
     return std::make_shared<ParportWriter>(portName);
 }

@@ -3,11 +3,13 @@
 // drives data line D0 (channel 1), bit 7 drives D7 (channel 8).
 //
 // A writer is made for one port when playback starts and is used by the output
-// thread only. Each write opens the device, writes and closes it again, so no
+// thread only. A parallel port is opened, written and closed at each write, so no
 // handle outlives a step; a port that cannot be opened is skipped and the next
-// step tries again.
+// step tries again. A device that resets or costs much to open (a serial board,
+// an FTDI chip) is held open from ON to OFF instead, through Open and Close.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,11 +19,22 @@ enum class PortState : std::uint8_t {
     Unknown = 0,   // nothing written yet
     Written = 1,   // the device took the byte
     Unavailable = 2,  // the device could not be opened or claimed; the byte went nowhere
+    Skipped = 3,   // the device is still busy with earlier bytes; this one was left out so the lights do not lag
 };
 
 class PortWriter {
 public:
     virtual ~PortWriter() = default;
+    // Called on the output thread before the first step. May wait for the device to be
+    // ready, as long as `stopping` stays false; true when it did, so the schedule starts
+    // after the wait rather than from ON.
+    virtual bool Open(const std::function<bool()>& stopping)
+    {
+        static_cast<void>(stopping);
+        return false;
+    }
+    // Called on the output thread when it ends: after it the device is free for others.
+    virtual void Close() {}
     virtual PortState Write(std::uint8_t value) = 0;
     // Why the last write that came back Unavailable failed: the system's error code
     // (errno, or GetLastError() on Windows). Asked right after that write, by the
@@ -33,6 +46,6 @@ public:
 };
 
 // The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the
-// system this program was built for. Shared, because a thread held up in the device
+// system this program was built for, or for a device port's address (see DevicePorts). Shared, because a thread held up in the device
 // keeps using it after the window has moved on.
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName);

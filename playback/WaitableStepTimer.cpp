@@ -17,13 +17,15 @@ StepSchedule::Time Now()
 
 } // namespace
 
-WaitableStepTimer::WaitableStepTimer()
-    : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
+WaitableStepTimer::WaitableStepTimer(Precision wanted)
+    : timer_(wanted == Precision::HighResolution
+                 ? CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS)
+                 : nullptr)
     , wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
     if (timer_ == nullptr) {
         timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-        raisedTimerResolution_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+        raisedTimerResolution_ = timer_ != nullptr && timeBeginPeriod(1) == TIMERR_NOERROR;
     }
 }
 
@@ -46,6 +48,9 @@ void WaitableStepTimer::Start(std::chrono::milliseconds interval)
 StepTimer::Wake WaitableStepTimer::WaitForStep()
 {
     for (;;) {
+        // A stop or a new interval goes before a step that is already due, as in the wait below.
+        if (WaitForSingleObject(wake_, 0) == WAIT_OBJECT_0)
+            return Wake::Interrupted;
         const auto now = Now();
         if (now >= next_) {
             next_ = schedule_.NextDueAfter(now);
@@ -55,7 +60,9 @@ StepTimer::Wake WaitableStepTimer::WaitForStep()
         // under an absolute one, the monotonic schedule cannot.
         LARGE_INTEGER due{};
         due.QuadPart = -std::max<LONGLONG>(1, static_cast<LONGLONG>((next_ - now).count() / 100));
-        SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
+        // Unset, the timer would never signal and only a stop could end the wait.
+        if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
+            return Wake::Failed;
         const HANDLE handles[] = {wake_, timer_};
         // The wake event comes first, so a stop goes before a step that fell due at the same moment.
         switch (WaitForMultipleObjects(2, handles, FALSE, INFINITE)) {

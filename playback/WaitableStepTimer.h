@@ -11,12 +11,21 @@
 
 class WaitableStepTimer final : public StepTimer {
 public:
-    WaitableStepTimer();
+    enum class Precision {
+        HighResolution,     // where the system offers it; else as RaisedSystemTimer
+        RaisedSystemTimer,  // a plain timer, the system timer raised to 1 ms
+    };
+
+    // Tests ask for RaisedSystemTimer: Wine takes the high-resolution flag and ignores
+    // it, so the older systems' way would never run there otherwise.
+    explicit WaitableStepTimer(Precision wanted = Precision::HighResolution);
     ~WaitableStepTimer() override;
     WaitableStepTimer(const WaitableStepTimer&) = delete;
     WaitableStepTimer& operator=(const WaitableStepTimer&) = delete;
 
     bool IsUsable() const { return timer_ != nullptr && wake_ != nullptr; }
+    // Whether this timer raised the system timer to 1 ms (and lowers it again when it goes).
+    bool RaisedSystemTimer() const { return raisedTimerResolution_; }
 
     void Start(std::chrono::milliseconds interval) override;
     Wake WaitForStep() override;

@@ -1,5 +1,7 @@
 #include "playback/WinPortWriter.h"
 
+#include "playback/DevicePorts.h"
+
 #include <windows.h>
 
 WinPortWriter::WinPortWriter(std::string_view portName)
@@ -29,5 +31,7 @@ PortState WinPortWriter::Failed()
 
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
 {
+    if (std::shared_ptr<PortWriter> device = MakeDevicePortWriter(portName))
+        return device;
     return std::make_shared<WinPortWriter>(portName);
 }

@@ -1,5 +1,7 @@
 #include "ui/CommandLine.h"
 
+#include "playback/DevicePorts.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ ProgramOptions::ProgramOptions()
     parser_.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version and exit.")));
     // "-reverse" is one unknown option, not seven.
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser_.addOption(QCommandLineOption(kListPorts, QStringLiteral("Tell which parallel ports can be used now, and if not, why; then exit.")));
+    parser_.addOption(QCommandLineOption(kListPorts, QStringLiteral("Tell which ports (parallel ports, serial boards, FTDI chips) can be used now, and if not, why; then exit.")));
     parser_.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A pattern file to load at start."), QStringLiteral("[FILE]"));
 }
 
@@ -80,7 +82,9 @@ int RunWithoutWindow(const CommandLine& command, const ProgramOptions& options)
         Print(stdout, VersionText() + '\n');
         return 0;
     case CommandLine::Action::ListPorts: {
-        const std::vector<PortReport> reports = ProbeParallelPorts();
+        std::vector<PortReport> reports = ProbeParallelPorts();
+        for (PortReport& device : ProbeDevicePorts(FindDevicePorts()))
+            reports.push_back(std::move(device));
         Print(stdout, PortListText(reports));
         return std::any_of(reports.begin(), reports.end(), [](const PortReport& report) { return report.usable; }) ? 0 : 1;
     }

@@ -9,6 +9,7 @@
 #include "ui/Credits.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
+#include "ui/PortBox.h"
 #include "ui/StatusLamp.h"
 #include "ui/StringGrid.h"
 #include "ui/ThreadWaker.h"
@@ -243,9 +244,8 @@ void TLightF::BuildControlGroup()
     ONOFFBut->setCheckable(true);
     connect(ONOFFBut, &QToolButton::clicked, this, &TLightF::ONOFFButClick);
 
-    LPTBox = new QComboBox(CtrlGroup);
+    LPTBox = new PortBox(CtrlGroup);
     LPTBox->setGeometry(16, 56, 105, 21);
-    LPTBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")});
     LPTBox->setEditable(false);
     LPTBox->setToolTip(tr("Select parallel port"));
     LPTBox->setCursor(Qt::PointingHandCursor);
@@ -375,7 +375,7 @@ void TLightF::ONOFFButClick(bool down)
         const auto wakeWindow = [waker = waker_] { waker->Wake(); };
         // The port is chosen once here; the list is locked while playing.
         portName_ = LPTBox->currentText().toStdString();
-        std::shared_ptr<PortWriter> port = openPort_(portName_);
+        std::shared_ptr<PortWriter> port = openPort_(LPTBox->ChosenAddress());
         portDevice_ = port->Device();
         reportedFailures_ = 0;
         if (!Timer->Start(steps, std::move(port), wakeWindow)) {
@@ -689,6 +689,8 @@ void TLightF::showEvent(QShowEvent* event)
     if (centred_)
         return;
     centred_ = true;
+    // The devices are looked for while the window appears, not before.
+    LPTBox->Refresh();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }

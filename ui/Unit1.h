@@ -23,7 +23,6 @@
 #include <string_view>
 
 class QButtonGroup;
-class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
@@ -33,6 +32,7 @@ class QLabel;
 class QPainter;
 class QSlider;
 class QToolButton;
+class PortBox;
 class StatusLamp;
 class StringGrid;
 class ThreadWaker;
@@ -77,7 +77,7 @@ public:
     QToolButton* ExitBut = nullptr;
     QToolButton* AbbBut = nullptr;
     std::unique_ptr<Player> Timer;
-    QComboBox* LPTBox = nullptr;
+    PortBox* LPTBox = nullptr;
     QLabel* TimeLabel = nullptr;
     FileDialog OpenDialog;
     FileDialog SaveDialog;

@@ -18,7 +18,8 @@ for file in usr/bin/ravelon \
             usr/share/icons/hicolor/scalable/apps/org.example.ravelon.svg \
             usr/share/metainfo/org.example.ravelon.metainfo.xml \
             usr/share/ravelon/examples/scanner.r \
-            usr/share/doc/ravelon/copyright; do
+            usr/share/doc/ravelon/copyright \
+            usr/lib/udev/rules.d/70-ravelon-ftdi.rules; do
   [ -e "$unpacked/$file" ] || fail "missing /$file"
 done
 

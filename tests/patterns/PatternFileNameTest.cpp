@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+// The dialog's matching is Qt's; POSIX globbing stands in for it where the system has it
+// (not MinGW's Windows headers).
+#if __has_include(<fnmatch.h>)
 #include <fnmatch.h>
+#define RAVELON_HAS_FNMATCH 1
+#endif
 
 #include <sstream>
 #include <string>
@@ -34,6 +39,7 @@ TEST(PatternFileName, ReplacesOnlyTheExtensionOfTheFileName)
         EXPECT_EQ(WithPatternExtension(chosen, style), saved) << chosen;
 }
 
+#ifdef RAVELON_HAS_FNMATCH
 TEST(PatternFileName, PatternFilterShowsTheFilesSaveWrites)
 {
     // The patterns are what the filter holds in its parentheses, as the dialog reads them.
@@ -56,3 +62,4 @@ TEST(PatternFileName, PatternFilterShowsTheFilesSaveWrites)
     EXPECT_FALSE(shown("song.txt"));
     EXPECT_EQ(PatternDialogFilters(), "Ravelon files (*.r *.R);;All files (*)");
 }
+#endif

@@ -1,3 +1,4 @@
+#include "core/SystemError.h"
 #include "playback/DisplayPacer.h"
 #include "playback/GridFollowing.h"
 #include "playback/PlayedStep.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -59,7 +59,8 @@ TEST(PortFailures, PacksIntoOneWordAndBackWhateverTheCode)
 
 TEST(PortFailures, DescriptionNamesThePortItsDeviceAndTheSystemsReason)
 {
-    const std::string reason = std::strerror(EACCES);
+    // The system's words for the code: errno's, or on Windows GetLastError()'s, where 13 is another error.
+    const std::string reason = SystemErrorText(EACCES);
     EXPECT_EQ(DescribePortFailure("LPT1", "/dev/parport0", EACCES), "LPT1 (/dev/parport0): " + reason);
     EXPECT_EQ(DescribePortFailure("LPT2", "", EACCES), "LPT2: " + reason) << "a port the system takes by its own name";
     EXPECT_EQ(DescribePortFailure("LPT2", "LPT2", EACCES), "LPT2: " + reason);

@@ -65,10 +65,13 @@ TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
 {
     const ProgramRun run = RunProgram({"--list-ports"});
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    // The parallel ports, then whatever serial boards and FTDI chips this machine has.
+    ASSERT_GE(lines.size(), 3) << run.out.toStdString();
     bool anyUsable = false;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("LPT%1: ").arg(i + 1))) << lines[i].toStdString();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i < 3) {
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("LPT%1: ").arg(i + 1))) << lines[i].toStdString();
+        }
         EXPECT_TRUE(lines[i].endsWith(": usable") || lines[i].contains(": not usable: ")) << lines[i].toStdString();
         anyUsable = anyUsable || lines[i].endsWith(": usable");
     }

@@ -3,8 +3,10 @@
 // test fires, and message boxes and file dialogs that the test answers.
 
 #include "support/Eventually.h"
+#include "support/FakeDevices.h"
 #include "support/ManualStepTimer.h"
 #include "support/RecordingPort.h"
+#include "ui/PortBox.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 
@@ -44,6 +46,8 @@ protected:
             dialogFolders.push_back(folder);
             return saveName;
         };
+        // Shared with the port list's worker, which may still be looking when the test ends.
+        window->LPTBox->findDevices = [present = devices] { return present->Present(); };
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -84,6 +88,7 @@ protected:
         window->TimerTimer();
     }
 
+    std::shared_ptr<FakeDevices> devices = std::make_shared<FakeDevices>();
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
     // When set, the port every run plays to instead.
     std::shared_ptr<PortWriter> portInUse;

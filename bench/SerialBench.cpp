@@ -1,0 +1,170 @@
+// A serial board at 1 ms, through a pseudo-terminal: steps per second against the bare
+// timer loop (the same target as the output thread's), and how long a byte takes from
+// the write to its arrival on the far side.
+
+#include "bench/Bench.h"
+#include "core/StepTable.h"
+#include "playback/OutputThread.h"
+#include "playback/SerialWriter.h"
+#include "playback/ThreadPriority.h"
+#include "playback/TimerFdStepTimer.h"
+#include "support/PseudoTerminal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRounds = 5;
+constexpr auto kRunLength = 4000ms;
+constexpr auto kInterval = 1ms;
+constexpr double kStepsPerSecondTarget = 0.998;
+constexpr std::size_t kMostSteps = 2 * 4000 + 64;
+
+// Steps per second over the time the steps took, first to last.
+double StepsPerSecond(const std::vector<Clock::time_point>& stamps)
+{
+    if (stamps.size() < 2)
+        return 0;
+    return static_cast<double>(stamps.size() - 1) / std::chrono::duration<double>(stamps.back() - stamps.front()).count();
+}
+
+double BareLoopStepsPerSecond()
+{
+    std::vector<Clock::time_point> stamps;
+    stamps.reserve(kMostSteps);
+    TimerFdStepTimer timer;
+    std::thread loop([&] {
+        RequestRealTimePriority();
+        timer.Start(kInterval);
+        while (timer.WaitForStep() == StepTimer::Wake::StepDue)
+            if (stamps.size() < stamps.capacity())
+                stamps.push_back(Clock::now());
+    });
+    std::this_thread::sleep_for(kRunLength);
+    timer.Interrupt();
+    loop.join();
+    return StepsPerSecond(stamps);
+}
+
+// The serial writer, noting when each byte it took was handed to the line.
+class StampingPort final : public PortWriter {
+public:
+    explicit StampingPort(std::shared_ptr<PortWriter> device)
+        : device_(std::move(device))
+    {
+        steps_.reserve(kMostSteps);
+        written_.reserve(kMostSteps);
+    }
+    bool Open(const std::function<bool()>& stopping) override { return device_->Open(stopping); }
+    void Close() override { device_->Close(); }
+    PortState Write(std::uint8_t value) override
+    {
+        const auto before = Clock::now();
+        const PortState state = device_->Write(value);
+        const std::lock_guard lock(mutex_);
+        if (steps_.size() < steps_.capacity())
+            steps_.push_back(before);
+        if (state == PortState::Written && written_.size() < written_.capacity())
+            written_.push_back(before);
+        return state;
+    }
+
+    std::vector<Clock::time_point> Steps() const
+    {
+        const std::lock_guard lock(mutex_);
+        return steps_;
+    }
+    std::vector<Clock::time_point> Written() const
+    {
+        const std::lock_guard lock(mutex_);
+        return written_;
+    }
+
+private:
+    const std::shared_ptr<PortWriter> device_;
+    mutable std::mutex mutex_;
+    std::vector<Clock::time_point> steps_;
+    std::vector<Clock::time_point> written_;
+};
+
+struct SerialRun {
+    double stepsPerSecond = 0;
+    std::vector<double> latencyUs;
+    bool complete = false;  // every byte written arrived
+};
+
+SerialRun PlayToPseudoTerminal(const StepBytes& steps)
+{
+    PseudoTerminal board;
+    auto port = std::make_shared<StampingPort>(std::make_shared<SerialWriter>(board.Device(), SerialWriter::Timing{0ms, 1000ms}));
+    std::vector<Clock::time_point> arrivals;
+    arrivals.reserve(kMostSteps);
+    std::atomic<bool> reading{true};
+    // The board's side: notes when each byte arrives.
+    std::thread reader([&] {
+        while (reading.load()) {
+            if (!board.AwaitArrival(20ms))
+                continue;
+            const auto now = Clock::now();
+            for (std::size_t n = board.Take().size(); n > 0 && arrivals.size() < arrivals.capacity(); --n)
+                arrivals.push_back(now);
+        }
+    });
+    {
+        OutputThread output({steps, port, MakeSystemStepTimer(), kInterval, {}});
+        std::this_thread::sleep_for(kRunLength);
+        output.Stop();
+        output.WaitUntilFinished(1s);
+    }
+    std::this_thread::sleep_for(50ms);
+    reading.store(false);
+    reader.join();
+
+    SerialRun run;
+    run.stepsPerSecond = StepsPerSecond(port->Steps());
+    const std::vector<Clock::time_point> written = port->Written();
+    run.complete = written.size() == arrivals.size();
+    for (std::size_t i = 0; i < std::min(written.size(), arrivals.size()); ++i)
+        run.latencyUs.push_back(std::chrono::duration<double, std::micro>(arrivals[i] - written[i]).count());
+    return run;
+}
+
+void Run()
+{
+    StepTable table(257);
+    for (int value = 0; value < 256; ++value)
+        table.ByteToStep(value, value + 1);
+    const StepBytes steps = table.PinSteps();
+    std::vector<double> bare;
+    std::vector<double> serial;
+    std::vector<double> latencyUs;
+    bool complete = true;
+    std::printf("runs of %.0f s at 1 ms, %d rounds of: bare timerfd loop, serial writer to a pseudo-terminal\n",
+                std::chrono::duration<double>(kRunLength).count(), kRounds);
+    std::fflush(stdout);
+    for (int round = 0; round < kRounds; ++round) {
+        bare.push_back(BareLoopStepsPerSecond());
+        SerialRun run = PlayToPseudoTerminal(steps);
+        serial.push_back(run.stepsPerSecond);
+        complete = complete && run.complete;
+        latencyUs.insert(latencyUs.end(), run.latencyUs.begin(), run.latencyUs.end());
+    }
+    table.UnpinSteps();
+    std::printf("medians: bare loop %.2f steps/s, serial %.2f steps/s; every byte written arrived: %s\n", bench::Median(bare),
+                bench::Median(serial), complete ? "yes" : "NO");
+    const double ratio = bench::Median(serial) / bench::Median(bare);
+    bench::Report("steps per second at 1 ms, serial through a pseudo-terminal / bare loop", ratio, "x", "at least 0.998x",
+                  ratio >= kStepsPerSecondTarget);
+    std::printf("write to arrival, over %zu bytes (the reader's wake-up included): p50 %.0f us, p99 %.0f us, max %.0f us\n",
+                latencyUs.size(), bench::Percentile(latencyUs, 0.50), bench::Percentile(latencyUs, 0.99), bench::Largest(latencyUs));
+}
+
+const bench::Register registered("serial", Run);
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A serial device as the lights use it: raw at 115200 baud, eight data bits, no
+// parity, no flow control, no translation of any byte (a 0x0A goes out as 0x0A),
+// and never blocking. Termios on Linux, the communications API on Windows.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class SerialLine {
+public:
+    static constexpr int kBaud = 115200;
+
+    // "/dev/ttyACM0", or "COM3" on Windows.
+    explicit SerialLine(std::string device)
+        : device_(std::move(device))
+    {
+    }
+    ~SerialLine() { Close(); }
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // False when the device cannot be opened or set up; Error() says why.
+    bool Open();
+    void Close();
+    bool IsOpen() const;
+
+    enum class Heard { Byte, Nothing, Failed };
+    // Waits at most `limit` for the device to send something, and takes what came.
+    Heard Listen(std::chrono::milliseconds limit);
+    // Bytes the driver still holds for the device; -1 where the driver does not tell
+    // (a pseudo-terminal, for one).
+    int Queued();
+
+    enum class Sent { Sent, Full, Failed };
+    // Full: the driver has no room now; nothing was sent.
+    Sent Send(std::uint8_t value);
+
+    // The system's error code of the last failure.
+    int Error() const { return error_; }
+    const std::string& Device() const { return device_; }
+
+private:
+    bool Fail();
+
+    std::string device_;
+    int error_ = 0;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};

@@ -1,0 +1,68 @@
+#include "playback/SerialWriter.h"
+
+#include <algorithm>
+
+SerialWriter::SerialWriter(std::string device, Timing timing)
+    : line_(std::move(device))
+    , timing_(timing)
+    , retry_(timing.retry)
+{
+}
+
+bool SerialWriter::Open(const std::function<bool()>& stopping)
+{
+    if (!line_.Open()) {
+        Failed(line_.Error());
+        return false;
+    }
+    WaitUntilReady(stopping);
+    return true;
+}
+
+void SerialWriter::WaitUntilReady(const std::function<bool()>& stopping)
+{
+    // Short slices, so that Stop is heard within one.
+    constexpr std::chrono::milliseconds kSlice{20};
+    const auto deadline = RetryPacer::Clock::now() + timing_.readyWait;
+    while (!stopping()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RetryPacer::Clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            return;
+        const SerialLine::Heard heard = line_.Listen(std::min(left, kSlice));
+        // A line that fails here fails again at the first step, which reports it.
+        if (heard != SerialLine::Heard::Nothing)
+            return;
+    }
+}
+
+PortState SerialWriter::Write(std::uint8_t value)
+{
+    // A board that comes back is not waited for: the steps go on, and it takes them once it runs.
+    if (!line_.IsOpen()) {
+        const auto now = RetryPacer::Clock::now();
+        if (!retry_.MayTry(now))
+            return PortState::Unavailable;
+        if (!line_.Open())
+            return Failed(line_.Error());
+    }
+    if (line_.Queued() > kMaxQueued)
+        return PortState::Skipped;
+    switch (line_.Send(value)) {
+    case SerialLine::Sent::Sent:
+        return PortState::Written;
+    case SerialLine::Sent::Full:
+        return PortState::Skipped;
+    case SerialLine::Sent::Failed:
+        break;
+    }
+    const int error = line_.Error();
+    line_.Close();
+    return Failed(error);
+}
+
+PortState SerialWriter::Failed(int error)
+{
+    lastError_ = error;
+    retry_.Failed(RetryPacer::Clock::now());
+    return PortState::Unavailable;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Steps to a board on a serial line (an Uno, a Nano, a Pro Micro, a Pico running
+// the lights firmware): one raw byte per step, the line held open from ON to OFF,
+// because opening it resets many boards.
+//
+// - At ON the board may be starting up; its firmware says it is ready with one byte.
+//   Open waits for that byte, at most readyWait; a board that says nothing is played
+//   to after the wait.
+// - A write never blocks. Where the driver tells how much it still holds for the
+//   device, a step whose byte would wait behind more than kMaxQueued is skipped, so a
+//   board that stops reading cannot make the lights lag by seconds.
+// - A line that fails (the board unplugged) is closed and opened again at most once a
+//   retry period; the steps meanwhile are reported Unavailable.
+
+#include "playback/PortWriter.h"
+#include "playback/RetryPacer.h"
+#include "playback/SerialLine.h"
+
+#include <chrono>
+
+class SerialWriter final : public PortWriter {
+public:
+    static constexpr int kMaxQueued = 4;
+
+    struct Timing {
+        std::chrono::milliseconds readyWait{3000};
+        std::chrono::milliseconds retry{1000};
+    };
+
+    explicit SerialWriter(std::string device, Timing timing);
+    explicit SerialWriter(std::string device)
+        : SerialWriter(std::move(device), Timing{})
+    {
+    }
+
+    bool Open(const std::function<bool()>& stopping) override;
+    void Close() override { line_.Close(); }
+    PortState Write(std::uint8_t value) override;
+    int LastError() const override { return lastError_; }
+    std::string Device() const override { return line_.Device(); }
+
+private:
+    PortState Failed(int error);
+    void WaitUntilReady(const std::function<bool()>& stopping);
+
+    SerialLine line_;
+    Timing timing_;
+    RetryPacer retry_;
+    int lastError_ = 0;
+};

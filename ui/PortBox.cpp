@@ -1,0 +1,86 @@
+#include "ui/PortBox.h"
+
+#include <QAbstractItemView>
+#include <QtConcurrent/QtConcurrentRun>
+
+PortBox::PortBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")});
+    // The result is handed over here, on the window's thread: the worker touches no widget.
+    connect(&search_, &QFutureWatcher<std::vector<DevicePort>>::finished, this, [this] {
+        searching_ = false;
+        ShowDevices(search_.result());
+        if (searchAgain_) {
+            searchAgain_ = false;
+            Refresh();
+        }
+    });
+}
+
+PortBox::~PortBox()
+{
+    search_.waitForFinished();
+}
+
+void PortBox::Refresh()
+{
+    // Asked during a search: what it finds may be older than the question, so look once more after it.
+    if (searching_) {
+        searchAgain_ = true;
+        return;
+    }
+    searching_ = true;
+    search_.setFuture(QtConcurrent::run(findDevices));
+}
+
+void PortBox::showPopup()
+{
+    // While playing the list is disabled and cannot drop down: the chosen port stays put.
+    Refresh();
+    QComboBox::showPopup();
+}
+
+std::string PortBox::ChosenAddress() const
+{
+    const QVariant address = currentData();
+    return (address.isValid() ? address.toString() : currentText()).toStdString();
+}
+
+void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
+{
+    const int chosen = currentIndex();
+    const QString chosenAddress = currentData().toString();
+    const QString chosenName = currentText();
+    const QVariant chosenHint = itemData(chosen, Qt::ToolTipRole);
+    {
+        // Replacing the items moves the choice around; the box says nothing of it until it is put back.
+        const QSignalBlocker quiet(this);
+        ReplaceDevices(devices, chosen, chosenAddress, chosenName, chosenHint);
+    }
+    // Names longer than the box show whole when it drops down.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
+}
+
+void PortBox::ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QString& chosenAddress, const QString& chosenName,
+                             const QVariant& chosenHint)
+{
+    while (count() > kFixedPorts)
+        removeItem(count() - 1);
+    for (const DevicePort& device : devices) {
+        addItem(QString::fromStdString(device.name), QString::fromStdString(device.address));
+        setItemData(count() - 1, QString::fromStdString(device.description), Qt::ToolTipRole);
+    }
+    if (chosen >= kFixedPorts) {
+        // A chosen device that has gone stays chosen: playing to it retries until it is back.
+        int index = findData(chosenAddress);
+        if (index < 0) {
+            addItem(chosenName, chosenAddress);
+            index = count() - 1;
+            setItemData(index, chosenHint, Qt::ToolTipRole);
+        }
+        setCurrentIndex(index);
+    } else {
+        setCurrentIndex(chosen);
+    }
+}

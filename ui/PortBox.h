@@ -1,0 +1,49 @@
+#pragma once
+// The port list: "LPT1" to "LPT3", then the serial boards and FTDI chips present,
+// each by a short name with its kind and with the system's full description as
+// its hint. The devices are looked for on a worker thread, so neither the
+// window's appearance nor a drop-down waits for USB: once when the window first
+// shows, and again each time the list drops down.
+
+#include "playback/DevicePorts.h"
+
+#include <QComboBox>
+#include <QFutureWatcher>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class PortBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    using DeviceFinder = std::function<std::vector<DevicePort>()>;
+
+    explicit PortBox(QWidget* parent);
+    // Waits for a search under way: it may use what the finder refers to.
+    ~PortBox() override;
+
+    // Called on a worker thread; tests give a list of their own.
+    DeviceFinder findDevices = FindDevicePorts;
+
+    // Looks for devices again; during a search, once more after it.
+    void Refresh();
+    // A search is under way or asked for.
+    bool Searching() const { return searching_ || searchAgain_; }
+    // What playback opens for the chosen item: a device's address, or the port's name.
+    std::string ChosenAddress() const;
+
+    void showPopup() override;
+
+private:
+    void ShowDevices(const std::vector<DevicePort>& devices);
+    void ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QString& chosenAddress, const QString& chosenName,
+                        const QVariant& chosenHint);
+
+    static constexpr int kFixedPorts = 3;
+    QFutureWatcher<std::vector<DevicePort>> search_;
+    // Until the search's result is shown: the future alone counts as done before that.
+    bool searching_ = false;
+    bool searchAgain_ = false;
+};
