@@ -46,6 +46,7 @@ public:
 };
 
 // The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the
-// system this program was built for, or for a device port's address (see DevicePorts). Shared, because a thread held up in the device
-// keeps using it after the window has moved on.
+// system this program was built for, or for a device port's address (see DevicePorts).
+// Shared, because a thread held up in the device keeps using it after the window has
+// moved on.
 std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName);
