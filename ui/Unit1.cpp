@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -83,6 +84,25 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString
     }
     return button;
 }
+
+// The small radio circles the window was drawn for; the style's own are too tall for two
+// lines inside the Examples frame. A proxy of the application's style, not a style sheet,
+// which would cost start-up a style-sheet engine for four circles.
+class SmallRadioStyle final : public QProxyStyle {
+public:
+    static SmallRadioStyle& Instance()
+    {
+        static auto* style = new SmallRadioStyle;
+        return *style;
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight)
+            return 11;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 // Keeps a control's anchoring to the bottom edge while the window grows taller.
 enum class Anchor { TopOnly, Bottom, TopAndBottom };
@@ -287,10 +307,10 @@ void TLightF::BuildExamples()
         radios.push_back(new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), ExRadioGr));
         examples_->addButton(radios.back(), static_cast<int>(i));
     }
-    // Two lines fit inside the frame, below its title, with the small circles the window
-    // was drawn for; the style's own are too tall for it. The right column starts clear
-    // of the widest name on the left.
-    ExRadioGr->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
+    // Two lines fit inside the frame, below its title, with small circles. The right column
+    // starts clear of the widest name on the left.
+    for (QRadioButton* radio : radios)
+        radio->setStyle(&SmallRadioStyle::Instance());
     const QRect inside = ExRadioGr->contentsRect();
     const int lineHeight = std::min(15, inside.height() / static_cast<int>(kPerColumn));
     int leftWidth = 0;
