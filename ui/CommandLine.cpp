@@ -1,5 +1,7 @@
 #include "ui/CommandLine.h"
 
+#include "ui/SystemText.h"
+
 #include "playback/DevicePorts.h"
 
 #include <QCoreApplication>
@@ -63,8 +65,8 @@ QString PortListText(const std::vector<PortReport>& reports)
     for (const PortReport& report : reports) {
         text += QString::fromStdString(report.port) + QStringLiteral(": ");
         if (!report.device.empty() && report.device != report.port)
-            text += QString::fromLocal8Bit(report.device.c_str()) + QStringLiteral(": ");
-        text += report.usable ? QStringLiteral("usable") : QStringLiteral("not usable: ") + QString::fromLocal8Bit(report.reason.c_str());
+            text += SystemText(report.device) + QStringLiteral(": ");
+        text += report.usable ? QStringLiteral("usable") : QStringLiteral("not usable: ") + SystemText(report.reason);
         text += '\n';
     }
     return text;

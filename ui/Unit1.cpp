@@ -12,6 +12,7 @@
 #include "ui/PortBox.h"
 #include "ui/StatusLamp.h"
 #include "ui/StringGrid.h"
+#include "ui/SystemText.h"
 #include "ui/ThreadWaker.h"
 
 #include <QApplication>
@@ -55,15 +56,6 @@ std::string FileSystemName(const QString& name)
 #endif
 }
 
-// The system's reason for a failed file operation, as the pattern file code reports it.
-QString ReasonText(const std::string& reason)
-{
-#ifdef _WIN32
-    return QString::fromStdString(reason);
-#else
-    return QString::fromLocal8Bit(reason.c_str());
-#endif
-}
 
 QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString& text, const QString& hint, const QPixmap& glyph)
 {
@@ -267,7 +259,7 @@ void TLightF::BuildControlGroup()
     LPTBox = new PortBox(CtrlGroup);
     LPTBox->setGeometry(16, 56, 105, 21);
     LPTBox->setEditable(false);
-    LPTBox->setToolTip(tr("Select parallel port"));
+    LPTBox->setToolTip(PortHint());
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
 
@@ -456,7 +448,7 @@ void TLightF::LoadFile(const QString& name)
     case LoadStatus::Cancelled:
         break;
     case LoadStatus::NotOpened:
-        Boxes.warn(this, tr("%1\ncould not be opened: %2").arg(name, ReasonText(result.reason)));
+        Boxes.warn(this, tr("%1\ncould not be opened: %2").arg(name, SystemText(result.reason)));
         break;
     case LoadStatus::NotPlainFile:
         Boxes.warn(this, tr("%1\nis a device or a pipe, not a file: it has no steps to load.").arg(name));
@@ -471,7 +463,7 @@ void TLightF::LoadFile(const QString& name)
         Boxes.warn(this, tr("%1\nholds more steps than this computer's memory can take.").arg(name));
         break;
     case LoadStatus::ReadFailed:
-        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, ReasonText(result.reason)));
+        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, SystemText(result.reason)));
         break;
     }
 }
@@ -489,9 +481,9 @@ void TLightF::SaveButClick()
         result = SavePatternFile(steps_, FileSystemName(name), progress.Progress());
     }
     if (result.oldFileDamaged)
-        Boxes.warn(this, tr("%1\ncould not be saved: %2\nIt was being written over in place and may now be incomplete.").arg(name, ReasonText(result.reason)));
+        Boxes.warn(this, tr("%1\ncould not be saved: %2\nIt was being written over in place and may now be incomplete.").arg(name, SystemText(result.reason)));
     else if (!result.saved)
-        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, ReasonText(result.reason)));
+        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, SystemText(result.reason)));
 }
 
 void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
@@ -543,6 +535,11 @@ void TLightF::TimerTimer()
     Grid->UpdateRows({previous, struckStep_});
 }
 
+QString TLightF::PortHint()
+{
+    return tr("Select parallel port");
+}
+
 void TLightF::ReportPort(PortState latest)
 {
     const PortFailures failures = Timer->Failures();
@@ -552,13 +549,11 @@ void TLightF::ReportPort(PortState latest)
         // Unbuffered, and a line at a time: the user learns why the lights stay dark
         // from wherever the program was started.
         std::fprintf(stderr, "ravelon: %s\n", description.c_str());
-        portReason_ = QString::fromLocal8Bit(description.c_str());
+        portReason_ = SystemText(description);
     }
     // Only while it fails; a port that works again loses the reason, and finds it again
     // should it fail anew.
-    const QString hint = latest == PortState::Unavailable && !portReason_.isEmpty()
-                             ? tr("Select parallel port") + '\n' + portReason_
-                             : tr("Select parallel port");
+    const QString hint = latest == PortState::Unavailable && !portReason_.isEmpty() ? PortHint() + '\n' + portReason_ : PortHint();
     if (LPTBox->toolTip() != hint)
         LPTBox->setToolTip(hint);
 }

@@ -153,6 +153,8 @@ private:
     // Tells of a port that starts failing once on standard error, and keeps the port
     // list's hint saying why for as long as it fails.
     void ReportPort(PortState latest);
+    // The port list's hint while its port works.
+    static QString PortHint();
 
     PortOpener openPort_;
     // How the output thread tells the window there is a new step to show.
