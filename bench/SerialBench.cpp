@@ -3,6 +3,7 @@
 // the write to its arrival on the far side.
 
 #include "bench/Bench.h"
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/OutputThread.h"
 #include "playback/SerialWriter.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -140,7 +142,8 @@ void Run()
     StepTable table(257);
     for (int value = 0; value < 256; ++value)
         table.ByteToStep(value, value + 1);
-    const StepBytes steps = table.PinSteps();
+    std::optional<PinnedSteps> pinned(std::in_place, table);
+    const StepBytes steps = pinned->Bytes();
     std::vector<double> bare;
     std::vector<double> serial;
     std::vector<double> latencyUs;
@@ -155,7 +158,7 @@ void Run()
         complete = complete && run.complete;
         latencyUs.insert(latencyUs.end(), run.latencyUs.begin(), run.latencyUs.end());
     }
-    table.UnpinSteps();
+    pinned.reset();
     std::printf("medians: bare loop %.2f steps/s, serial %.2f steps/s; every byte written arrived: %s\n", bench::Median(bare),
                 bench::Median(serial), complete ? "yes" : "NO");
     const double ratio = bench::Median(serial) / bench::Median(bare);

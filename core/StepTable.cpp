@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,8 +48,71 @@ StepTable::StepTable(int rowCount)
     SetRowCount(rowCount);
 }
 
+StepTable::StepTable(const StepTable& other)
+    : rowCount_(other.rowCount_)
+    , numberedTo_(other.numberedTo_)
+    , bits_(other.bits_)
+    , side_(other.side_)
+    , channelTexts_(other.channelTexts_)
+{
+}
+
+StepTable::StepTable(StepTable&& other) noexcept
+    : rowCount_(other.rowCount_)
+    , numberedTo_(other.numberedTo_)
+    , channelTexts_(other.channelTexts_)
+{
+    other.RefuseWhilePinned("moved from");
+    bits_ = std::move(other.bits_);
+    side_ = std::move(other.side_);
+}
+
+StepTable& StepTable::operator=(const StepTable& other)
+{
+    RefuseWhilePinned("assigned to");
+    if (this != &other) {
+        rowCount_ = other.rowCount_;
+        numberedTo_ = other.numberedTo_;
+        bits_ = other.bits_;
+        side_ = other.side_;
+        channelTexts_ = other.channelTexts_;
+    }
+    return *this;
+}
+
+StepTable& StepTable::operator=(StepTable&& other) noexcept
+{
+    RefuseWhilePinned("assigned to");
+    other.RefuseWhilePinned("moved from");
+    if (this != &other) {
+        rowCount_ = other.rowCount_;
+        numberedTo_ = other.numberedTo_;
+        bits_ = std::move(other.bits_);
+        side_ = std::move(other.side_);
+        channelTexts_ = other.channelTexts_;
+    }
+    return *this;
+}
+
+StepTable::~StepTable()
+{
+    RefuseWhilePinned("destroyed");
+}
+
+void StepTable::RefuseWhilePinned(const char* what) const
+{
+    if (!pinned_)
+        return;
+    // A bug in the program, not something a user did: the output thread would read
+    // memory that is gone. Said on every build, and never let through.
+    std::fprintf(stderr, "ravelon: a step table was %s while it was being played\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
 void StepTable::SetRowCount(int rowCount)
 {
+    RefuseWhilePinned("resized");
     rowCount_ = std::clamp(rowCount, 1, kMaxRowCount);
 }
 
@@ -364,13 +429,16 @@ void StepTable::ChangeBits(std::size_t first, std::size_t last, Change change)
 
 StepBytes StepTable::PinSteps()
 {
-    if (pinned_)
+    if (pinned_) {
+        ++pins_;
         return StepBytes(bits_.data(), pinnedRows_ - 1);
+    }
     // Every step gets its byte now, so nothing the thread reads can move later.
     const auto rows = static_cast<std::size_t>(rowCount_);
     if (bits_.size() < rows)
         GrowBits(rows);
     pinned_ = true;
+    pins_ = 1;
     pinnedBits_ = bits_.data();
     pinnedRows_ = rowCount_;
     return StepBytes(bits_.data(), rowCount_ - 1);
@@ -378,6 +446,9 @@ StepBytes StepTable::PinSteps()
 
 void StepTable::UnpinSteps()
 {
+    if (--pins_ > 0)
+        return;
+    pins_ = 0;
     pinned_ = false;
     pinnedBits_ = nullptr;
     pinnedRows_ = 0;

@@ -49,10 +49,18 @@ public:
     static constexpr std::int64_t kMaxSteps = kMaxRowCount - 1;
 
     explicit StepTable(int rowCount = 25);
+    // A copy is never pinned. A pinned table is never assigned to, moved from,
+    // resized or destroyed: the output thread reads its bits where they lie, so any
+    // of these stops the program with a message rather than let it read freed memory.
+    StepTable(const StepTable& other);
+    StepTable(StepTable&& other) noexcept;
+    StepTable& operator=(const StepTable& other);
+    StepTable& operator=(StepTable&& other) noexcept;
+    ~StepTable();
 
     int ColCount() const { return kColCount; }
     int RowCount() const { return rowCount_; }
-    // Clamped to 1..kMaxRowCount; no stored cell is cleared or moved.
+    // Clamped to 1..kMaxRowCount; no stored cell is cleared or moved. Not while pinned.
     void SetRowCount(int rowCount);
 
     // Negative coordinates read "" and writes to them are ignored.
@@ -87,18 +95,23 @@ public:
     // Bytes held for the channel bits (for memory figures).
     std::size_t StorageBytes() const { return bits_.capacity(); }
 
-    // For playing: makes every step of the current count dense and holds the bits in
-    // place until UnpinSteps, so another thread can read them through the view while
-    // this one edits. Call UnpinSteps only once that thread reads no more.
-    // Pinning a pinned table gives the same view again.
-    StepBytes PinSteps();
-    void UnpinSteps();
+    bool IsPinned() const { return pins_ > 0; }
 
     // Debug builds: what breaks the invariants above, or "" when they hold.
     // Release builds check nothing and return "".
     std::string CheckInvariants() const;
 
 private:
+    // Only a PinnedSteps pins: it unpins when it goes, so no caller can forget to.
+    friend class PinnedSteps;
+    // Makes every step of the current count dense and holds the bits in place until
+    // the matching UnpinSteps, so another thread can read them through the view while
+    // this one edits. Pins nest: each gives the same view again.
+    StepBytes PinSteps();
+    void UnpinSteps();
+    // Stops the program when this table is pinned: `what` is the forbidden change.
+    void RefuseWhilePinned(const char* what) const;
+
     using Key = std::pair<int, int>;  // (column, row), ordered column first so a column's rows are a range
 
     static bool IsChannel(int column) { return column >= 1 && column <= kChannelCount; }
@@ -133,6 +146,7 @@ private:
     // How many side entries lie in channel columns: zero keeps StepToByte a single load.
     std::size_t channelTexts_ = 0;
     bool pinned_ = false;
+    int pins_ = 0;
     const std::uint8_t* pinnedBits_ = nullptr;
     int pinnedRows_ = 0;
 };

@@ -13,6 +13,11 @@ Player::Player(TimerFactory makeTimer)
 {
 }
 
+Player::~Player()
+{
+    Stop();
+}
+
 void Player::SetInterval(int milliseconds)
 {
     interval_ = ClampInterval(milliseconds);
@@ -20,7 +25,7 @@ void Player::SetInterval(int milliseconds)
         running_->SetInterval(std::chrono::milliseconds(interval_));
 }
 
-bool Player::Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow)
+bool Player::Start(StepTable& steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow)
 {
     if (running_)
         return true;
@@ -28,13 +33,15 @@ bool Player::Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::funct
         return false;
     stopped_.reset();
     shown_ = {};
-    stepCount_ = steps.StepCount();
+    auto pinned = std::make_unique<PinnedSteps>(steps);
+    stepCount_ = pinned->Bytes().StepCount();
     try {
         running_ = std::make_unique<OutputThread>(OutputThread::Setup{
-            steps, std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
+            pinned->Bytes(), std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
     } catch (const std::system_error&) {
         return false;
     }
+    pinned_ = std::move(pinned);
     return true;
 }
 
@@ -44,6 +51,8 @@ void Player::Stop()
         return;
     running_->Stop();
     stopped_ = std::move(running_);
+    // The thread reads no step from here on.
+    pinned_.reset();
 }
 
 Player::CatchUp Player::CatchUpWithPlayed()

@@ -3,7 +3,8 @@
 // does the playing (see OutputThread); the player starts and stops it, keeps
 // the interval, and tells the window what was played since it last looked.
 
-#include "core/StepBytes.h"
+#include "core/PinnedSteps.h"
+#include "core/StepTable.h"
 #include "playback/OutputThread.h"
 #include "playback/PlayedStep.h"
 #include "playback/PortWriter.h"
@@ -23,20 +24,26 @@ public:
     using TimerFactory = std::function<std::unique_ptr<StepTimer>()>;
 
     explicit Player(TimerFactory makeTimer = MakeSystemStepTimer);
+    // Stops a run still going: its steps must not be read once their table goes.
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     bool IsRunning() const { return running_ != nullptr; }
     int Interval() const { return interval_; }
     // Clamped to 1..1000 ms; while running the schedule starts again from now.
     void SetInterval(int milliseconds);
 
-    // Plays steps 1..steps.StepCount() to `port`, the first one interval from now.
-    // `wakeWindow` is called on the output thread, at most once a frame, when there is
+    // Plays steps 1..RowCount()-1 of `steps` to `port`, the first one interval from now.
+    // The table is pinned until Stop (see PinnedSteps): its cells may change meanwhile,
+    // its size may not, and it must outlive the run. `wakeWindow` is called on the output thread, at most once a frame, when there is
     // something new to show. Refused (false) while the thread of the last run is still
     // held up by its device (two threads must not share one port), or when the system
     // gives no thread.
-    bool Start(StepBytes steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow);
-    // The thread starts no further step; what it played last stays readable through
-    // CatchUpWithPlayed (a write held up in the device may still finish after this).
+    bool Start(StepTable& steps, std::shared_ptr<PortWriter> port, std::function<void()> wakeWindow);
+    // The thread starts no further step, and the table is let go; what it played last
+    // stays readable through CatchUpWithPlayed (a write held up in the device may still
+    // finish after this, with the byte it has already read).
     void Stop();
 
     struct CatchUp {
@@ -62,6 +69,8 @@ private:
     TimerFactory makeTimer_;
     int interval_ = 100;
     int stepCount_ = 0;
+    // Declared before the threads, so the steps stay pinned until after they stop reading.
+    std::unique_ptr<PinnedSteps> pinned_;
     std::unique_ptr<OutputThread> running_;
     // The last run after it stopped: its final step is still to be shown, and its thread
     // may still be held up in the device.

@@ -2,6 +2,7 @@
 
 #include "ui/SystemText.h"
 
+#include "core/Version.h"
 #include "playback/DevicePorts.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ CommandLine ProgramOptions::Parse(const QStringList& arguments)
 
 QString VersionText()
 {
-    return QStringLiteral("Ravelon %1").arg(QStringLiteral(RAVELON_VERSION));
+    return QStringLiteral("Ravelon %1").arg(QString::fromUtf8(kVersion));
 }
 
 QString PortListText(const std::vector<PortReport>& reports)

@@ -5,6 +5,7 @@
 // offers Cancel.
 
 #include "patterns/FileProgress.h"
+#include "window/WindowView.h"
 
 #include <QProgressDialog>
 
@@ -28,19 +29,19 @@ struct FileWorkPace {
     std::function<void()> afterChunk;
 };
 
-class FileWorkProgress {
+class FileWorkProgress final : public WorkProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
     enum class Work { Load, Save };
 
     FileWorkProgress(QWidget* parent, Work work, const FileWorkPace& pace);
-    ~FileWorkProgress();
+    ~FileWorkProgress() override;
     FileWorkProgress(const FileWorkProgress&) = delete;
     FileWorkProgress& operator=(const FileWorkProgress&) = delete;
 
     // What the pattern file code reports to; valid while this object lives.
-    const FileProgress& Progress() const { return progress_; }
+    const FileProgress& Progress() const override { return progress_; }
 
 private:
     bool Advanced(std::int64_t done, std::int64_t total);

@@ -1,12 +1,7 @@
 #include "ui/Unit1.h"
 
-#include "core/Editing.h"
 #include "core/Examples.h"
-#include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
-#include "playback/GridFollowing.h"
-#include "playback/PortFailures.h"
-#include "ui/Credits.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
 #include "ui/PortBox.h"
@@ -14,6 +9,7 @@
 #include "ui/StringGrid.h"
 #include "ui/SystemText.h"
 #include "ui/ThreadWaker.h"
+#include "window/WindowTexts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,15 +41,15 @@ TLightF* LightF = nullptr;
 
 namespace {
 
-// What the pattern file code takes as a file name: on Windows UTF-8, which it widens for the
-// system; elsewhere the bytes the file system knows the name by.
+// File names as the model takes them: the bytes the file system knows them by.
 std::string FileSystemName(const QString& name)
 {
-#ifdef _WIN32
-    return name.toStdString();
-#else
     return QFile::encodeName(name).toStdString();
-#endif
+}
+
+QString ShownName(const std::string& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
 
@@ -109,12 +105,12 @@ void Anchored(QWidget* control, Anchor anchor)
 
 TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , openPort_(std::move(openPort))
+    , model_(std::make_unique<WindowModel>(static_cast<WindowView&>(*this), std::move(openPort), std::move(makeTimer)))
 {
     // Hints show at once. The pause lives in the application's style, which goes in
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
-    Timer = std::make_unique<Player>(std::move(makeTimer));
+    Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);
     connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
     ImageList = Glyphs::ImageList();
@@ -123,7 +119,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     SaveDialog = FileDialog::StandardSave(filters);
     Boxes = MessageBoxes::Standard();
 
-    setWindowTitle(QString::fromUtf8(kCaptionPrefix) + QString::fromUtf8(kAuthorName) + "  (" + QString::fromUtf8(kAuthorContact) + ")");
+    setWindowTitle(QString::fromStdString(WindowCaption()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
@@ -259,7 +255,7 @@ void TLightF::BuildControlGroup()
     LPTBox = new PortBox(CtrlGroup);
     LPTBox->setGeometry(16, 56, 105, 21);
     LPTBox->setEditable(false);
-    LPTBox->setToolTip(PortHint());
+    LPTBox->setToolTip(QString::fromUtf8(kPortHint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
 
@@ -344,7 +340,7 @@ void TLightF::BuildActions()
     ActionBox->setGeometry(152, 8, 177, 297);
     Anchored(ActionBox, Anchor::TopAndBottom);
 
-    Grid = new StringGrid(steps_, ActionBox);
+    Grid = new StringGrid(model_->Steps(), ActionBox);
     Grid->setGeometry(8, 16, 121, 273);
     Anchored(Grid, Anchor::TopAndBottom);
     Grid->SetDrawCellHook([this](QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors) {
@@ -371,200 +367,73 @@ void TLightF::BuildActions()
 void TLightF::FormCreate()
 {
     LPTBox->setCurrentIndex(0);
-    for (int c = 1; c < steps_.ColCount(); ++c)
-        steps_.SetCells(c, 0, std::to_string(c));
-    RenumberSteps();
-    Grid->TableChanged();
+    model_->Create();
 }
 
 void TLightF::ONOFFButClick(bool down)
 {
-    struckStep_ = 0;
-    if (down) {
-        // The output thread reads the steps where they are, so they stay put until it stops.
-        const StepBytes steps = steps_.PinSteps();
-        // Called on the output thread, only until the player's Stop returns.
-        const auto wakeWindow = [waker = waker_] { waker->Wake(); };
-        // The port is chosen once here; the list is locked while playing.
-        portName_ = LPTBox->currentText().toStdString();
-        std::shared_ptr<PortWriter> port = openPort_(LPTBox->ChosenAddress());
-        portDevice_ = port->Device();
-        reportedFailures_ = 0;
-        if (!Timer->Start(steps, std::move(port), wakeWindow)) {
-            // The last run's thread is still held up in its device: it must finish first.
-            steps_.UnpinSteps();
-            ONOFFBut->setChecked(false);
-            Boxes.beep();
-            return;
-        }
-        Grid->ScrollToTop();
-        ONOFFBut->setText(tr("OFF"));
-        ONOFFBut->setIcon(QIcon(ImageList[2]));
-        SetPlayingControlsEnabled(false);
-    } else {
-        ONOFFBut->setText(tr("ON"));
-        ONOFFBut->setIcon(QIcon(ImageList[3]));
-        Timer->Stop();
-        steps_.UnpinSteps();
-        // Once more, so the lamps keep the last byte actually played.
-        TimerTimer();
-        struckStep_ = 0;
-        Grid->RepaintNow();
-        SetPlayingControlsEnabled(true);
-    }
-}
-
-void TLightF::SetPlayingControlsEnabled(bool enabled)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{LPTBox, AddBut, RemBut, LoadBut, ExRadioGr})
-        control->setEnabled(enabled);
+    model_->StartStop(down);
 }
 
 void TLightF::SpeedTrackBarChange(int position)
 {
-    TimeLabel->setText(QString::number(position));
-    Timer->SetInterval(position);
+    model_->ChangeInterval(position);
 }
 
 void TLightF::LoadButClick()
 {
-    const QString name = OpenDialog.Execute(this, lastFolder_);
-    if (name.isEmpty())
-        return;
-    LoadFile(name);
+    model_->Open();
 }
 
 void TLightF::LoadFile(const QString& name)
 {
-    lastFolder_ = QFileInfo(name).absolutePath();
-    LoadResult result;
-    {
-        const FileWorkProgress progress(this, FileWorkProgress::Work::Load, FilePace);
-        result = LoadPatternFile(steps_, FileSystemName(name), progress.Progress());
-        Grid->TableChanged();
-    }
-    switch (result.status) {
-    case LoadStatus::Loaded:
-    case LoadStatus::Cancelled:
-        break;
-    case LoadStatus::NotOpened:
-        Boxes.warn(this, tr("%1\ncould not be opened: %2").arg(name, SystemText(result.reason)));
-        break;
-    case LoadStatus::NotPlainFile:
-        Boxes.warn(this, tr("%1\nis a device or a pipe, not a file: it has no steps to load.").arg(name));
-        break;
-    case LoadStatus::Empty:
-        Boxes.beep();
-        break;
-    case LoadStatus::TooLarge:
-        Boxes.warn(this, tr("%1\nholds more steps than Ravelon can play (at most %2).").arg(name).arg(StepTable::kMaxSteps));
-        break;
-    case LoadStatus::NoMemory:
-        Boxes.warn(this, tr("%1\nholds more steps than this computer's memory can take.").arg(name));
-        break;
-    case LoadStatus::ReadFailed:
-        Boxes.warn(this, tr("%1\ncould not be read to its end: %2").arg(name, SystemText(result.reason)));
-        break;
-    }
+    model_->Load(FileSystemName(name));
 }
 
 void TLightF::SaveButClick()
 {
-    const QString chosen = SaveDialog.Execute(this, lastFolder_);
-    if (chosen.isEmpty())
-        return;
-    lastFolder_ = QFileInfo(chosen).absolutePath();
-    const QString name = QString::fromStdString(WithPatternExtension(chosen.toStdString()));
-    SaveResult result;
-    {
-        const FileWorkProgress progress(this, FileWorkProgress::Work::Save, FilePace);
-        result = SavePatternFile(steps_, FileSystemName(name), progress.Progress());
-    }
-    if (result.oldFileDamaged)
-        Boxes.warn(this, tr("%1\ncould not be saved: %2\nIt was being written over in place and may now be incomplete.").arg(name, SystemText(result.reason)));
-    else if (!result.saved)
-        Boxes.warn(this, tr("%1\ncould not be saved: %2").arg(name, SystemText(result.reason)));
+    model_->Save();
 }
 
 void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
 {
-    EditButton edit = EditButton::Left;
     switch (button) {
     case Qt::LeftButton:
-        edit = EditButton::Left;
+        model_->MouseEdit(EditButton::Left, column, row);
         break;
     case Qt::RightButton:
-        edit = EditButton::Right;
+        model_->MouseEdit(EditButton::Right, column, row);
         break;
     case Qt::MiddleButton:
-        edit = EditButton::Middle;
+        model_->MouseEdit(EditButton::Middle, column, row);
         break;
     default:
-        return;
+        break;
     }
-    if (MouseEdit(steps_, edit, column, row))
-        Grid->viewport()->update();
 }
 
 void TLightF::FillButClick()
 {
-    InvertCells(steps_, Grid->Selection());
-    Grid->viewport()->update();
+    model_->Invert(Grid->Selection());
 }
 
 void TLightF::FillBut2Click()
 {
-    FillCells(steps_, Grid->Selection());
-    Grid->viewport()->update();
+    model_->Fill(Grid->Selection());
 }
 
 void TLightF::TimerTimer()
 {
-    // The output thread wakes this at most once a frame; it shows the step played last.
-    const Player::CatchUp caughtUp = Timer->CatchUpWithPlayed();
-    if (caughtUp.stepsSince == 0)
-        return;
-    const PlayedStep& played = caughtUp.latest;
-    RefreshStatus(played.value);
-    ReportPort(played.port);
-    Grid->ScrollTo(FollowingTopRow(Grid->TopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
-    // Besides what scrolled into view, only the row losing the bar and the row getting it
-    // change; all of it is painted in one pass when the event loop comes round.
-    const int previous = struckStep_;
-    struckStep_ = played.step;
-    Grid->UpdateRows({previous, struckStep_});
-}
-
-QString TLightF::PortHint()
-{
-    return tr("Select parallel port");
-}
-
-void TLightF::ReportPort(PortState latest)
-{
-    const PortFailures failures = Timer->Failures();
-    if (failures.count != reportedFailures_) {
-        reportedFailures_ = failures.count;
-        const std::string description = DescribePortFailure(portName_, portDevice_, failures.error);
-        // Unbuffered, and a line at a time: the user learns why the lights stay dark
-        // from wherever the program was started.
-        std::fprintf(stderr, "ravelon: %s\n", description.c_str());
-        portReason_ = SystemText(description);
-    }
-    // Only while it fails; a port that works again loses the reason, and finds it again
-    // should it fail anew.
-    const QString hint = latest == PortState::Unavailable && !portReason_.isEmpty() ? PortHint() + '\n' + portReason_ : PortHint();
-    if (LPTBox->toolTip() != hint)
-        LPTBox->setToolTip(hint);
+    model_->CatchUp();
 }
 
 void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)
 {
     painter.fillRect(rect, colors.background);
     // The step being played is struck through with a two-pixel red bar across its channel cells.
-    if (row == struckStep_ && row > 0 && column > 0 && Timer->IsRunning())
+    if (model_->StruckThrough(column, row))
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    const QString text = QString::fromStdString(steps_.Cells(column, row));
+    const QString text = QString::fromStdString(Steps().Cells(column, row));
     // A step number cut to its first digits would name another row: it shows whole or not
     // at all (the grid's hint still names the row).
     if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
@@ -574,37 +443,32 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
 
 void TLightF::ExitButClick()
 {
-    RequestClose();
+    model_->RequestClose();
 }
 
 void TLightF::AbbButClick()
 {
-    Boxes.inform(this, QStringList{QString::fromUtf8(kAuthorName), QString::fromUtf8(kAuthorContact),
-                                   QString::fromUtf8(kApplicationTitle), QStringLiteral("Bye!")}
-                           .join('\n'));
+    model_->About();
 }
 
 void TLightF::AddButClick()
 {
-    AddStep(steps_);
-    Grid->TableChanged();
+    model_->AddStep();
 }
 
 void TLightF::RemButClick()
 {
-    if (RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
-        Boxes.beep();
-    Grid->TableChanged();
+    model_->RemoveStep();
 }
 
 void TLightF::FormCloseQuery(bool& canClose)
 {
-    canClose = !Timer->IsRunning() || Boxes.confirm(this, tr("Quit now?")) == MessageBoxes::Answer::Yes;
+    canClose = model_->MayClose();
 }
 
 void TLightF::GridMouseMove(int column, int row)
 {
-    const QString hint = QStringLiteral("Col: %1,  Row: %2\n%3 time lines").arg(column).arg(row).arg(steps_.RowCount() - 1);
+    const QString hint = QString::fromStdString(model_->CellHint(column, row));
     if (Grid->toolTip() == hint)
         return;
     Grid->setToolTip(hint);
@@ -615,21 +479,18 @@ void TLightF::GridMouseMove(int column, int row)
 
 void TLightF::ExRadioGrClick(int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= kExamples.size())
-        return;
-    ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
-    Grid->TableChanged();
+    model_->ApplyExample(index);
 }
 
 void TLightF::SpeedTrackBarKeyDown(int key)
 {
     if (key == Qt::Key_Escape)
-        RequestClose();
+        model_->RequestClose();
 }
 
 void TLightF::ToggleCell(int column, int row)
 {
-    ::ToggleCell(steps_, column, row);
+    ::ToggleCell(model_->Steps(), column, row);
 }
 
 void TLightF::RefreshStatus(std::uint8_t value)
@@ -638,42 +499,144 @@ void TLightF::RefreshStatus(std::uint8_t value)
         lamps_[c]->SetOn((value >> c) & 1u);
 }
 
-void TLightF::closeEvent(QCloseEvent* event)
+void TLightF::ShowControls(const ControlStates& states)
 {
-    // "Quit now?" is never asked from inside a close: while one is under way Qt lets any
-    // further close through unasked. Exit and Escape ask before they close; any other
-    // request (the title bar's close button) is turned down and asks from the event loop.
-    // While the question is up every request is turned down: only its answer closes.
-    if (quitConfirmed_ || (!askingToQuit_ && !Timer->IsRunning())) {
-        event->accept();
-        return;
+    const std::pair<QWidget*, Control> controls[] = {
+        {LPTBox, Control::PortList}, {LoadBut, Control::Open},       {SaveBut, Control::Save},
+        {FillBut, Control::Invert},  {FillBut2, Control::Fill},      {AddBut, Control::AddStep},
+        {RemBut, Control::RemoveStep}, {ExRadioGr, Control::Examples}, {ONOFFBut, Control::OnOff},
+        {SpeedTrackBar, Control::Interval}, {Grid, Control::Grid},   {AbbBut, Control::About},
+        {ExitBut, Control::Exit},
+    };
+    for (const auto& [control, which] : controls) {
+        if (control->isEnabled() != states.Enabled(which))
+            control->setEnabled(states.Enabled(which));
     }
-    event->ignore();
-    if (askingToQuit_)
-        return;
-    askingToQuit_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            askingToQuit_ = false;
-            RequestClose();
-        },
-        Qt::QueuedConnection);
+    ONOFFBut->setChecked(states.Playing());
+    ONOFFBut->setText(tr(states.OnOffCaption()));
+    ONOFFBut->setIcon(QIcon(ImageList[states.Playing() ? 2 : 3]));
 }
 
-void TLightF::RequestClose()
+void TLightF::ShowLamps(std::uint8_t stepByte)
 {
-    if (askingToQuit_)
-        return;
-    askingToQuit_ = true;
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    askingToQuit_ = false;
-    if (!canClose)
-        return;
-    quitConfirmed_ = true;
+    RefreshStatus(stepByte);
+}
+
+void TLightF::ShowInterval(int milliseconds)
+{
+    TimeLabel->setText(QString::number(milliseconds));
+}
+
+void TLightF::ShowPortHint(const std::string& hint)
+{
+    LPTBox->setToolTip(QString::fromStdString(hint));
+}
+
+int TLightF::GridTopRow() const
+{
+    return Grid->TopRow();
+}
+
+void TLightF::ScrollGridTo(int topRow)
+{
+    Grid->ScrollTo(topRow);
+}
+
+void TLightF::StepsChanged()
+{
+    Grid->TableChanged();
+}
+
+void TLightF::RepaintGrid()
+{
+    Grid->viewport()->update();
+}
+
+void TLightF::RepaintRows(std::initializer_list<int> rows)
+{
+    Grid->UpdateRows(rows);
+}
+
+void TLightF::RepaintGridNow()
+{
+    Grid->RepaintNow();
+}
+
+PortChoice TLightF::ChosenPort() const
+{
+    return {LPTBox->currentText().toStdString(), LPTBox->ChosenAddress()};
+}
+
+std::string TLightF::ChooseFileToOpen(const std::string& folder)
+{
+    return FileSystemName(OpenDialog.Execute(this, ShownName(folder)));
+}
+
+std::string TLightF::ChooseFileToSave(const std::string& folder)
+{
+    return FileSystemName(SaveDialog.Execute(this, ShownName(folder)));
+}
+
+bool TLightF::Confirm(const std::string& question)
+{
+    return Boxes.confirm(this, QString::fromStdString(question)) == MessageBoxes::Answer::Yes;
+}
+
+void TLightF::Inform(const std::string& text)
+{
+    Boxes.inform(this, QString::fromStdString(text));
+}
+
+void TLightF::Warn(const std::string& text)
+{
+    Boxes.warn(this, QString::fromStdString(text));
+}
+
+std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork work)
+{
+    return std::make_unique<FileWorkProgress>(this, work == FileWork::Load ? FileWorkProgress::Work::Load : FileWorkProgress::Work::Save, FilePace);
+}
+
+void TLightF::Beep()
+{
+    Boxes.beep();
+}
+
+void TLightF::TellTerminal(const std::string& line)
+{
+    // Unbuffered, and a line at a time.
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string TLightF::DisplayText(const std::string& systemText) const
+{
+    return SystemText(systemText).toStdString();
+}
+
+void TLightF::Close()
+{
     close();
-    quitConfirmed_ = false;
+}
+
+void TLightF::WakeFromOutputThread()
+{
+    waker_->Wake();
+}
+
+void TLightF::closeEvent(QCloseEvent* event)
+{
+    switch (model_->CloseRequested()) {
+    case CloseConfirmation::Verdict::Close:
+        event->accept();
+        return;
+    case CloseConfirmation::Verdict::Refuse:
+        event->ignore();
+        return;
+    case CloseConfirmation::Verdict::RefuseAndAskLater:
+        event->ignore();
+        QMetaObject::invokeMethod(this, [this] { model_->AskToCloseFromEventLoop(); }, Qt::QueuedConnection);
+        return;
+    }
 }
 
 void TLightF::resizeEvent(QResizeEvent* event)
@@ -714,7 +677,7 @@ QString TLightF::DroppedFile(const QMimeData* dropped) const
 {
     // One local file, and only while Load could be pressed.
     const QList<QUrl> urls = dropped->urls();
-    if (!LoadBut->isEnabled() || urls.size() != 1 || !urls.first().isLocalFile())
+    if (!model_->AcceptsDrop() || urls.size() != 1 || !urls.first().isLocalFile())
         return {};
     return urls.first().toLocalFile();
 }

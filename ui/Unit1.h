@@ -1,8 +1,8 @@
 #pragma once
-// The main window: playback controls, examples, status lamps, About and Exit,
-// and the step grid with its command buttons. Each handler reads its controls,
-// calls one operation of the sequence, pattern-file or playback code, and
-// updates the view.
+// The main window in Qt: playback controls, examples, status lamps, About and
+// Exit, and the step grid with its command buttons. It builds the controls,
+// hands each event to the window model (which decides), and draws what the
+// model tells it as its WindowView.
 
 #include "core/StepTable.h"
 #include "playback/Player.h"
@@ -10,6 +10,8 @@
 #include "ui/FileDialog.h"
 #include "ui/FileWorkProgress.h"
 #include "ui/MessageBoxes.h"
+#include "window/WindowModel.h"
+#include "window/WindowView.h"
 
 #include <QList>
 #include <QPixmap>
@@ -38,18 +40,18 @@ class StringGrid;
 class ThreadWaker;
 struct CellColors;
 
-class TLightF : public QWidget {
+class TLightF : public QWidget, private WindowView {
     Q_OBJECT
 
-    // First, so that it outlives the player and the grid that show it.
-    StepTable steps_;
+    // First, so that the steps it holds outlive the grid that shows them.
+    std::unique_ptr<WindowModel> model_;
 
 public:
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
 
     // Makes the writer for the chosen port when playback starts.
-    using PortOpener = std::function<std::shared_ptr<PortWriter>(std::string_view portName)>;
+    using PortOpener = WindowModel::PortOpener;
 
     explicit TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
                      QWidget* parent = nullptr);
@@ -60,7 +62,9 @@ public:
     QGroupBox* StatusBox = nullptr;
     QToolButton* LoadBut = nullptr;
     QToolButton* SaveBut = nullptr;
+    // Inverts the selected cells.
     QToolButton* FillBut = nullptr;
+    // Fills (marks) the selected cells.
     QToolButton* FillBut2 = nullptr;
     QGroupBox* CtrlGroup = nullptr;
     QToolButton* ONOFFBut = nullptr;
@@ -76,7 +80,8 @@ public:
     QGroupBox* ExRadioGr = nullptr;
     QToolButton* ExitBut = nullptr;
     QToolButton* AbbBut = nullptr;
-    std::unique_ptr<Player> Timer;
+    // Not a clock: the player, which the model owns and an output thread drives.
+    Player* Timer = nullptr;
     PortBox* LPTBox = nullptr;
     QLabel* TimeLabel = nullptr;
     FileDialog OpenDialog;
@@ -113,9 +118,9 @@ public:
     void SpeedTrackBarKeyDown(int key);
 
     // Operations the handlers share.
-    std::uint8_t StepToByte(int row) const { return steps_.StepToByte(row); }
-    void ByteToStep(int value, int row) { steps_.ByteToStep(value, row); }
-    void RenumberSteps() { steps_.RenumberSteps(); }
+    std::uint8_t StepToByte(int row) const { return Steps().StepToByte(row); }
+    void ByteToStep(int value, int row) { model_->Steps().ByteToStep(value, row); }
+    void RenumberSteps() { model_->Steps().RenumberSteps(); }
     void ToggleCell(int column, int row);
     // Loads a pattern file as Load does once a name is chosen, with the same refusals and messages.
     void LoadFile(const QString& name);
@@ -124,7 +129,7 @@ public:
 
     // The row the next tick plays; 1 while stopped.
     int CurrentStep() const { return Timer->CurrentStep(); }
-    const StepTable& Steps() const { return steps_; }
+    const StepTable& Steps() const { return model_->Steps(); }
     // Lamps in channel order, D0 first.
     const std::array<StatusLamp*, 8>& Lamps() const { return lamps_; }
 
@@ -147,35 +152,36 @@ private:
     void NameForScreenReaders();
     // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
     QString DroppedFile(const QMimeData* dropped) const;
-    void SetPlayingControlsEnabled(bool enabled);
-    // Closes the window, first asking "Quit now?" while playing.
-    void RequestClose();
-    // Tells of a port that starts failing once on standard error, and keeps the port
-    // list's hint saying why for as long as it fails.
-    void ReportPort(PortState latest);
-    // The port list's hint while its port works.
-    static QString PortHint();
 
-    PortOpener openPort_;
+    // What the model asks of this window.
+    void ShowControls(const ControlStates& states) override;
+    void ShowLamps(std::uint8_t stepByte) override;
+    void ShowInterval(int milliseconds) override;
+    void ShowPortHint(const std::string& hint) override;
+    int GridTopRow() const override;
+    void ScrollGridTo(int topRow) override;
+    void StepsChanged() override;
+    void RepaintGrid() override;
+    void RepaintRows(std::initializer_list<int> rows) override;
+    void RepaintGridNow() override;
+    PortChoice ChosenPort() const override;
+    std::string ChooseFileToOpen(const std::string& folder) override;
+    std::string ChooseFileToSave(const std::string& folder) override;
+    bool Confirm(const std::string& question) override;
+    void Inform(const std::string& text) override;
+    void Warn(const std::string& text) override;
+    std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override;
+    void Beep() override;
+    void TellTerminal(const std::string& line) override;
+    std::string DisplayText(const std::string& systemText) const override;
+    void Close() override;
+    void WakeFromOutputThread() override;
+
     // How the output thread tells the window there is a new step to show.
     ThreadWaker* waker_ = nullptr;
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
-    // The step that carries the red bar: the one played last, as far as the window has caught up.
-    int struckStep_ = 0;
-    // The port of the current run and its device, for the failure messages. The writer
-    // itself is the output thread's: a device held open is closed when the thread ends.
-    std::string portName_;
-    std::string portDevice_;
-    // Port failures of this run already told of; the reason shown while it fails.
-    std::uint32_t reportedFailures_ = 0;
-    QString portReason_;
     bool centred_ = false;
-    // "Quit now?" is up or about to be, or its answer was Yes.
-    bool askingToQuit_ = false;
-    bool quitConfirmed_ = false;
-    // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
-    QString lastFolder_;
 };
 
 // The one main window of the program.

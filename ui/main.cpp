@@ -1,5 +1,5 @@
 #include "ui/CommandLine.h"
-#include "ui/Credits.h"
+#include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>

@@ -1,8 +1,11 @@
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 TEST(StepTable, FreshTableHasTwentyFourEmptySteps)
@@ -210,7 +213,8 @@ TEST(StepTable, PinnedStepsAreReadWhereTheyLieAndFollowEveryEdit)
     table.SetCells(2, 3, " note ");            // a text that counts as set
     table.SetCells(4, 40'000'000, "X");         // a far row, kept aside
     table.SetRowCount(8);
-    const StepBytes steps = table.PinSteps();
+    std::optional<PinnedSteps> pinned(std::in_place, table);
+    const StepBytes steps = pinned->Bytes();
     ASSERT_EQ(steps.StepCount(), 7);
     EXPECT_GE(table.StorageBytes(), 8u) << "every step has its byte now";
     EXPECT_LT(table.StorageBytes(), 1u << 20) << "the far row stays aside";
@@ -235,11 +239,58 @@ TEST(StepTable, PinnedStepsAreReadWhereTheyLieAndFollowEveryEdit)
     EXPECT_EQ(table.CheckInvariants(), "");
 
     // Unpinned, the table grows as it likes again.
-    table.UnpinSteps();
+    pinned.reset();
     table.ChangeMarks(0x01, 1, 2'000'000, StepTable::MarkChange::Toggle);
     EXPECT_GT(table.StorageBytes(), held);
     EXPECT_EQ(table.StepToByte(100'000), 0x00);
     EXPECT_EQ(table.StepToByte(1'999'999), 0x01);
     EXPECT_EQ(table.StepToByte(9'000'000), 0x22);
     EXPECT_EQ(table.CheckInvariants(), "");
+}
+
+TEST(StepTable, PinsNestAndACopyIsNeverPinned)
+{
+    StepTable table(4);
+    table.ByteToStep(5, 2);
+    std::optional<PinnedSteps> outer(std::in_place, table);
+    {
+        const PinnedSteps inner(table);
+        EXPECT_EQ(inner.Bytes().Byte(2), 5);
+    }
+    EXPECT_TRUE(table.IsPinned()) << "the outer pin still holds";
+    StepTable copy = table;
+    EXPECT_FALSE(copy.IsPinned());
+    EXPECT_EQ(copy.StepToByte(2), 5);
+    copy.SetRowCount(2);
+    StepTable moved = std::move(copy);
+    EXPECT_EQ(moved.RowCount(), 2);
+    outer.reset();
+    EXPECT_FALSE(table.IsPinned());
+    table = std::move(moved);
+    EXPECT_EQ(table.RowCount(), 2);
+}
+
+// The output thread reads a pinned table's bits where they lie: a change that would
+// move or free them stops the program, in every build, instead of letting it read
+// freed memory.
+TEST(StepTableDeathTest, APinnedTableRefusesToBeReplacedResizedOrDestroyed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto whilePinned = [](auto change) {
+        auto table = std::make_unique<StepTable>(6);
+        const PinnedSteps pinned(*table);
+        change(table);
+    };
+    EXPECT_DEATH(whilePinned([](auto& table) { *table = StepTable(3); }), "step table was assigned to while it was being played");
+    EXPECT_DEATH(whilePinned([](auto& table) { const StepTable copy(3); *table = copy; }), "assigned to");
+    EXPECT_DEATH(whilePinned([](auto& table) { StepTable taken(std::move(*table)); }), "moved from");
+    EXPECT_DEATH(whilePinned([](auto& table) { StepTable other; other = std::move(*table); }), "moved from");
+    EXPECT_DEATH(whilePinned([](auto& table) { table->SetRowCount(9); }), "resized");
+    EXPECT_DEATH(
+        {
+            StepTable table(6);
+            // Never let go: the table goes first.
+            static_cast<void>(new PinnedSteps(table));
+        },
+        "destroyed");
 }

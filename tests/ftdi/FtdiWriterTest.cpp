@@ -1,5 +1,6 @@
 // FTDI output against an emulated FT232R (see EmulatedFtdiChip): runs under umockdev's preload.
 
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/FtdiPorts.h"
 #include "playback/FtdiWriter.h"
@@ -37,7 +38,8 @@ TEST(FtdiWriter, ThePinsTakeExactlyTheStepsPlayedThroughUnplugAndReplug)
     for (int value = 0; value < 256; ++value)
         table.ByteToStep(value, value + 1);
     auto port = std::make_shared<TeeingPort>(std::make_shared<FtdiWriter>("s:0x0403:0x6001:A9XK2", FtdiWriter::Timing{100ms, 50ms}));
-    OutputThread output({table.PinSteps(), port, MakeSystemStepTimer(), 1ms, {}});
+    const PinnedSteps pinned(table);
+    OutputThread output({pinned.Bytes(), port, MakeSystemStepTimer(), 1ms, {}});
 
     ASSERT_TRUE(Eventually([&] { return chip.Pins().size() >= 300; }));
     EXPECT_EQ(chip.BitMode(), 0x01FF) << "asynchronous bit-bang, all eight lines outputs";

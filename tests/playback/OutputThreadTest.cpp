@@ -1,3 +1,4 @@
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/OutputThread.h"
 #include "support/BlockingPort.h"
@@ -6,6 +7,8 @@
 #include "support/RecordingPort.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <atomic>
 #include <cerrno>
@@ -29,7 +32,7 @@ struct Playing : ::testing::Test {
     {
         timer = std::make_shared<ManualStepTimer>();
         output = std::make_unique<OutputThread>(
-            OutputThread::Setup{table.PinSteps(), std::move(writer), timer->Handle(), 5ms, [this] { ++wakeUps; }});
+            OutputThread::Setup{pinned.emplace(table).Bytes(), std::move(writer), timer->Handle(), 5ms, [this] { ++wakeUps; }});
     }
     void Start() { Start(port); }
 
@@ -42,6 +45,8 @@ struct Playing : ::testing::Test {
     }
 
     StepTable table;
+    // Held while the output thread may read the steps; goes before the table.
+    std::optional<PinnedSteps> pinned;
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
     std::shared_ptr<ManualStepTimer> timer;
     std::unique_ptr<OutputThread> output;
@@ -114,7 +119,7 @@ TEST_F(Playing, StopEndsTheThreadAtOnceAndNothingIsPlayedAfter)
     // The stop woke the thread, which had nothing left to do; left waiting, it would never finish.
     ASSERT_TRUE(output->WaitUntilFinished(std::chrono::seconds(20)));
     timer->Fire();
-    table.UnpinSteps();
+    pinned.reset();
     table.ByteToStep(0xFF, 2);  // the window owns the steps again
     EXPECT_EQ(port->Count(), 1u);
     EXPECT_EQ(output->LastPlayed().step, 1);
@@ -142,7 +147,7 @@ TEST_F(Playing, APortThatHangsHoldsUpTheThreadAloneAndNothingItUsesGoesAway)
     EXPECT_FALSE(output->HasFinished());
     // The window goes: its steps and its handle on the thread.
     output.reset();
-    table.UnpinSteps();
+    pinned.reset();
     table = StepTable(2);
     stuck->Release();
     // The thread finishes on its own and lets go of the port last.

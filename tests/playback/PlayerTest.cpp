@@ -18,7 +18,7 @@ struct PlayerFixture : ::testing::Test {
             table.ByteToStep(r, r);
     }
 
-    bool Start(std::shared_ptr<PortWriter> writer) { return player.Start(table.PinSteps(), std::move(writer), {}); }
+    bool Start(std::shared_ptr<PortWriter> writer) { return player.Start(table, std::move(writer), {}); }
 
     void Step()
     {
@@ -86,7 +86,6 @@ TEST_F(PlayerFixture, EveryStartBeginsAtStepOne)
     Step();
     Step();
     player.Stop();
-    table.UnpinSteps();
     ASSERT_TRUE(Start(port));
     Step();
     EXPECT_EQ(port->Bytes(), (std::vector<std::uint8_t>{1, 2, 1}));
@@ -100,14 +99,38 @@ TEST_F(PlayerFixture, AStartWaitsUntilTheLastRunsDeviceLetsGo)
     timer->Fire();
     ASSERT_TRUE(stuck->WaitUntilHeld());
     player.Stop();
-    table.UnpinSteps();
     EXPECT_FALSE(player.LastRunFinished());
     EXPECT_FALSE(Start(port)) << "two threads must not share one port";
     EXPECT_FALSE(player.IsRunning());
-    table.UnpinSteps();
+    EXPECT_FALSE(table.IsPinned()) << "a refused start holds nothing";
     stuck->Release();
     ASSERT_TRUE(Eventually([&] { return player.LastRunFinished(); }));
     // The byte the device held up was played after all, and the catch-up says so.
     EXPECT_EQ(player.CatchUpWithPlayed().latest.step, 1);
     EXPECT_TRUE(Start(port));
+}
+
+TEST_F(PlayerFixture, TheTableIsHeldFromStartToStopOnly)
+{
+    EXPECT_FALSE(table.IsPinned());
+    ASSERT_TRUE(Start(port));
+    EXPECT_TRUE(table.IsPinned());
+    // A second start while playing is the same run, and the one stop lets the table go.
+    ASSERT_TRUE(Start(port));
+    Step();
+    player.Stop();
+    EXPECT_FALSE(table.IsPinned());
+    table.SetRowCount(3);
+    ASSERT_TRUE(Start(port));
+    Step();
+    Step();
+    Step();
+    EXPECT_EQ(port->Bytes(), (std::vector<std::uint8_t>{1, 1, 2, 1})) << "the new count plays from the next start";
+    {
+        StepTable other;
+        std::shared_ptr<ManualStepTimer> otherTimer;
+        Player another{ManualStepTimer::Factory(otherTimer)};
+        ASSERT_TRUE(another.Start(other, std::make_shared<RecordingPort>(), {}));
+        EXPECT_TRUE(other.IsPinned());
+    }  // a player that goes while playing stops first, before the table it reads goes
 }

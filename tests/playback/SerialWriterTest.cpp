@@ -1,3 +1,4 @@
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/OutputThread.h"
 #include "playback/SerialWriter.h"
@@ -6,6 +7,8 @@
 #include "support/TeeingPort.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -32,7 +35,7 @@ struct SerialPlaying : ::testing::Test {
     void Start(const std::string& device, SerialWriter::Timing timing)
     {
         port = std::make_shared<TeeingPort>(std::make_shared<SerialWriter>(device, timing));
-        output = std::make_unique<OutputThread>(OutputThread::Setup{table.PinSteps(), port, MakeSystemStepTimer(), 1ms, {}});
+        output = std::make_unique<OutputThread>(OutputThread::Setup{pinned.emplace(table).Bytes(), port, MakeSystemStepTimer(), 1ms, {}});
     }
 
     // Reads what arrives until `enough` holds.
@@ -47,6 +50,8 @@ struct SerialPlaying : ::testing::Test {
     }
 
     StepTable table;
+    // Held while the output thread may read the steps; goes before the table.
+    std::optional<PinnedSteps> pinned;
     std::shared_ptr<TeeingPort> port;
     std::unique_ptr<OutputThread> output;
     std::vector<std::uint8_t> arrived;

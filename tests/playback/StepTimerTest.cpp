@@ -3,6 +3,7 @@
 // whose timers keep no promise about durations): that steps come, in order, that an
 // interrupt wakes a wait once and goes before a step, that a stop ends the playing.
 // When steps fall due is the schedule's, tested apart.
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/ConditionStepTimer.h"
 #include "playback/OutputThread.h"
@@ -16,6 +17,8 @@
 #endif
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <memory>
 #include <thread>
@@ -70,12 +73,12 @@ struct PlayingOnTheClock : ::testing::Test {
     {
         for (int s = 1; s <= 4; ++s)
             table.ByteToStep(s, s);
-        output = std::make_unique<OutputThread>(OutputThread::Setup{table.PinSteps(), port, Kind::Make(), 1ms, {}});
+        output = std::make_unique<OutputThread>(OutputThread::Setup{pinned.emplace(table).Bytes(), port, Kind::Make(), 1ms, {}});
     }
     ~PlayingOnTheClock() override
     {
         output.reset();
-        table.UnpinSteps();
+        pinned.reset();
     }
 
     // Whether every byte written so far is the step after the one before: 1, 2, 3, 4, 1, ...
@@ -88,6 +91,8 @@ struct PlayingOnTheClock : ::testing::Test {
     }
 
     StepTable table;
+    // Held while the output thread may read the steps; goes before the table.
+    std::optional<PinnedSteps> pinned;
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
     std::unique_ptr<OutputThread> output;
 };

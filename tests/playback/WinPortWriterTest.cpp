@@ -1,6 +1,7 @@
 // The Windows port writer against a real device name. Under Wine, scripts/wine-session
 // maps "LPT1" to a FIFO that a Linux reader drains into a file, and names that file in
 // RAVELON_LPT1_CAPTURE, so every byte written to the port is checked, in order.
+#include "core/PinnedSteps.h"
 #include "core/StepTable.h"
 #include "playback/OutputThread.h"
 #include "playback/WinPortWriter.h"
@@ -97,12 +98,13 @@ TEST_F(PortCapture, TheOutputThreadPlaysToThePortOnTheSystemTimer)
     const Bytes steps = {0x01, 0x80, 0x81};
     for (int s = 1; s <= 3; ++s)
         table.ByteToStep(steps[static_cast<std::size_t>(s - 1)], s);
+    auto pinned = std::make_unique<PinnedSteps>(table);
     auto output = std::make_unique<OutputThread>(
-        OutputThread::Setup{table.PinSteps(), MakeSystemPortWriter("LPT1"), MakeSystemStepTimer(), 1ms, {}});
+        OutputThread::Setup{pinned->Bytes(), MakeSystemPortWriter("LPT1"), MakeSystemStepTimer(), 1ms, {}});
     ASSERT_TRUE(Eventually([&] { return output->StepsPlayed() >= 20; }));
     output->Stop();
     ASSERT_TRUE(output->WaitUntilFinished(std::chrono::seconds(20)));
-    table.UnpinSteps();
+    pinned.reset();
     EXPECT_EQ(output->LastPlayed().port, PortState::Written);
 
     const Bytes arrived = Arrived(output->StepsPlayed());

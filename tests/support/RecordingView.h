@@ -1,0 +1,100 @@
+#pragma once
+// A face for the window model that draws nothing: it remembers what the model
+// showed and asked, and answers questions and file dialogs as the test chose.
+// Everything but WakeFromOutputThread runs on the test's thread.
+
+#include "window/WindowView.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class RecordingView final : public WindowView {
+public:
+    // Answers.
+    PortChoice port{"LPT1", "LPT1"};
+    bool confirmAnswer = false;
+    std::string openName;
+    std::string saveName;
+    int topRow = 1;
+
+    // What the model did.
+    ControlStates controls;
+    int controlsShown = 0;
+    std::vector<std::uint8_t> lamps;
+    int interval = 0;
+    std::string portHint;
+    int portHintsShown = 0;
+    std::vector<int> scrolledTo;
+    std::vector<int> repaintedRows;
+    int stepsChanged = 0;
+    int gridRepaints = 0;
+    int gridRepaintsNow = 0;
+    std::vector<std::string> folders;  // where each file dialog started
+    std::vector<std::string> questions;
+    std::vector<std::string> informed;
+    std::vector<std::string> warnings;
+    std::vector<FileWork> progress;
+    int beeps = 0;
+    std::vector<std::string> terminal;
+    int closes = 0;
+    std::atomic<int> wakeUps{0};
+    // Runs inside Close, as a toolkit sends the close back to the window.
+    std::function<void()> onClose;
+
+    void ShowControls(const ControlStates& states) override
+    {
+        controls = states;
+        ++controlsShown;
+    }
+    void ShowLamps(std::uint8_t stepByte) override { lamps.push_back(stepByte); }
+    void ShowInterval(int milliseconds) override { interval = milliseconds; }
+    void ShowPortHint(const std::string& hint) override
+    {
+        portHint = hint;
+        ++portHintsShown;
+    }
+    int GridTopRow() const override { return topRow; }
+    void ScrollGridTo(int row) override
+    {
+        topRow = row;
+        scrolledTo.push_back(row);
+    }
+    void StepsChanged() override { ++stepsChanged; }
+    void RepaintGrid() override { ++gridRepaints; }
+    void RepaintRows(std::initializer_list<int> rows) override { repaintedRows.insert(repaintedRows.end(), rows); }
+    void RepaintGridNow() override { ++gridRepaintsNow; }
+    PortChoice ChosenPort() const override { return port; }
+    std::string ChooseFileToOpen(const std::string& folder) override
+    {
+        folders.push_back(folder);
+        return openName;
+    }
+    std::string ChooseFileToSave(const std::string& folder) override
+    {
+        folders.push_back(folder);
+        return saveName;
+    }
+    bool Confirm(const std::string& question) override
+    {
+        questions.push_back(question);
+        return confirmAnswer;
+    }
+    void Inform(const std::string& text) override { informed.push_back(text); }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
+    std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override
+    {
+        progress.push_back(work);
+        return nullptr;
+    }
+    void Beep() override { ++beeps; }
+    void TellTerminal(const std::string& line) override { terminal.push_back(line); }
+    std::string DisplayText(const std::string& systemText) const override { return systemText; }
+    void Close() override
+    {
+        ++closes;
+        if (onClose)
+            onClose();
+    }
+    void WakeFromOutputThread() override { wakeUps.fetch_add(1); }
+};

@@ -1,0 +1,302 @@
+#include "window/WindowModel.h"
+
+#include "core/Examples.h"
+#include "playback/StepTimer.h"
+#include "support/BlockingPort.h"
+#include "support/Eventually.h"
+#include "support/ManualStepTimer.h"
+#include "support/RecordingPort.h"
+#include "support/RecordingView.h"
+#include "window/WindowTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// A folder of its own for each test, gone with it.
+struct ScratchFolder {
+    ScratchFolder()
+        : path(fs::temp_directory_path() / ("ravelon-window-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() { fs::remove_all(path); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return Utf8(path / name);
+    }
+    std::string Name(const std::string& name) const { return Utf8(path / name); }
+
+    fs::path path;
+};
+
+struct ModelFixture : ::testing::Test {
+    ModelFixture()
+    {
+        model.Create();
+        for (int r = 1; r <= 24; ++r)
+            model.Steps().ByteToStep(r, r);
+    }
+
+    // One step falls due; back once the output thread has played it and the model has
+    // caught up, as the face has it do when woken.
+    void Tick()
+    {
+        const auto played = model.Timer().StepsPlayed();
+        timer->Fire();
+        ASSERT_TRUE(Eventually([&] { return model.Timer().StepsPlayed() > played; }));
+        model.CatchUp();
+    }
+
+    RecordingView view;
+    std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
+    std::vector<std::string> opened;
+    std::shared_ptr<PortWriter> portInUse;
+    std::shared_ptr<ManualStepTimer> timer;
+    WindowModel model{view,
+                      [this](std::string_view address) -> std::shared_ptr<PortWriter> {
+                          opened.emplace_back(address);
+                          return portInUse ? portInUse : port;
+                      },
+                      ManualStepTimer::Factory(timer)};
+};
+
+} // namespace
+
+TEST_F(ModelFixture, StartPlaysTheChosenPortAndStopShowsTheLastByte)
+{
+    EXPECT_EQ(view.portHint, kPortHint);
+    view.port = {"ttyACM0 serial", "serial:/dev/ttyACM0"};
+    view.topRow = 9;
+    model.StartStop(true);
+    EXPECT_EQ(opened, std::vector<std::string>{"serial:/dev/ttyACM0"});
+    EXPECT_TRUE(view.controls.Playing());
+    EXPECT_FALSE(view.controls.Enabled(Control::Open));
+    EXPECT_TRUE(model.Steps().IsPinned()) << "the steps stay put while the thread reads them";
+    EXPECT_LE(view.topRow, 1) << "the grid goes to the top at ON";
+
+    Tick();
+    Tick();
+    EXPECT_EQ(port->Bytes(), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(view.lamps.back(), 2);
+    EXPECT_TRUE(model.StruckThrough(1, 2));
+    EXPECT_FALSE(model.StruckThrough(0, 2)) << "the bar crosses the channels only";
+    EXPECT_FALSE(model.StruckThrough(1, 1));
+    EXPECT_EQ(view.repaintedRows, (std::vector<int>{0, 1, 1, 2})) << "the row losing the bar and the row getting it";
+
+    // An edit while playing reaches the port from the next step on.
+    model.MouseEdit(EditButton::Right, 1, 3);
+    Tick();
+    EXPECT_EQ(port->Bytes().back(), static_cast<std::uint8_t>(~3));
+
+    timer->Fire();
+    ASSERT_TRUE(Eventually([&] { return port->Count() == 4; }));
+    model.StartStop(false);
+    EXPECT_EQ(view.lamps.back(), 4) << "the step played just before OFF is shown after it";
+    EXPECT_FALSE(model.StruckThrough(1, 4));
+    EXPECT_EQ(view.gridRepaintsNow, 1);
+    EXPECT_FALSE(view.controls.Playing());
+    EXPECT_TRUE(view.controls.Enabled(Control::Open));
+    EXPECT_FALSE(model.Steps().IsPinned());
+}
+
+TEST_F(ModelFixture, WhilePlayingNothingResizesOrReplacesTheSteps)
+{
+    ScratchFolder folder;
+    view.openName = folder.Write("three.r", "\x01\x02\x03");
+    model.StartStop(true);
+    const int rows = model.Steps().RowCount();
+    // As a shortcut or a drop might ask, past the locked controls.
+    model.AddStep();
+    model.RemoveStep();
+    model.ApplyExample(0);
+    model.Open();
+    model.Load(view.openName);
+    EXPECT_FALSE(model.AcceptsDrop());
+    EXPECT_EQ(model.Steps().RowCount(), rows);
+    EXPECT_EQ(model.Steps().StepToByte(2), 2);
+    EXPECT_TRUE(view.folders.empty()) << "no dialog opened";
+    // Save only reads the steps: it goes on while playing.
+    view.saveName = folder.Name("copy");
+    model.Save();
+    EXPECT_TRUE(fs::exists(folder.path / "copy.r"));
+    model.StartStop(false);
+    model.Load(view.openName);
+    EXPECT_EQ(model.Steps().RowCount(), 4);
+}
+
+TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
+{
+    auto stuck = std::make_shared<BlockingPort>();
+    portInUse = stuck;
+    model.StartStop(true);
+    timer->Fire();
+    ASSERT_TRUE(stuck->WaitUntilHeld());
+    model.StartStop(false);
+    portInUse = nullptr;
+    model.StartStop(true);
+    EXPECT_EQ(view.beeps, 1);
+    EXPECT_FALSE(view.controls.Playing()) << "the button comes back up";
+    EXPECT_FALSE(model.Steps().IsPinned());
+    stuck->Release();
+    ASSERT_TRUE(Eventually([&] { return model.Timer().LastRunFinished(); }));
+    model.StartStop(true);
+    EXPECT_TRUE(view.controls.Playing());
+}
+
+TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
+{
+    view.port = {"LPT2", "LPT2"};
+    model.StartStop(true);
+    port->Answer(PortState::Unavailable, 13);
+    Tick();
+    Tick();
+    ASSERT_EQ(view.terminal.size(), 1u) << "once, not at every step";
+    EXPECT_EQ(view.terminal[0].rfind("ravelon: LPT2 (/dev/recorded): ", 0), 0u) << view.terminal[0];
+    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + view.terminal[0].substr(9));
+    const int hintsShown = view.portHintsShown;
+    Tick();
+    EXPECT_EQ(view.portHintsShown, hintsShown) << "an unchanged hint is not shown again";
+
+    port->Answer(PortState::Written);
+    Tick();
+    EXPECT_EQ(view.portHint, kPortHint);
+    port->Answer(PortState::Unavailable, 5);
+    Tick();
+    EXPECT_EQ(view.terminal.size(), 2u) << "failing anew is told anew";
+}
+
+TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
+{
+    ScratchFolder folder;
+    const std::string empty = folder.Write("empty.r", "");
+    view.openName = folder.Name("missing.r");
+    model.Open();
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0].rfind(view.openName + "\ncould not be opened: ", 0), 0u) << view.warnings[0];
+
+    model.Load(empty);
+    EXPECT_EQ(view.beeps, 1) << "an empty file only beeps";
+    EXPECT_EQ(model.Steps().RowCount(), 25) << "and changes nothing";
+
+    view.openName = folder.Write("two.r", "\x81\x07");
+    model.Open();
+    EXPECT_EQ(model.Steps().RowCount(), 3);
+    EXPECT_EQ(model.Steps().StepToByte(1), 0x81);
+    EXPECT_EQ(view.progress, (std::vector<FileWork>{FileWork::Load, FileWork::Load, FileWork::Load}));
+
+    // Save gives the name its extension, and a failure says why.
+    view.saveName = folder.Name("song.txt");
+    model.Save();
+    std::ifstream saved(folder.path / "song.r", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "\x81\x07");
+    view.saveName = folder.Name("no-such-folder/song");
+    model.Save();
+    ASSERT_EQ(view.warnings.size(), 2u);
+    EXPECT_EQ(view.warnings[1].rfind(folder.Name("no-such-folder/song.r") + "\ncould not be saved: ", 0), 0u) << view.warnings[1];
+
+    // Each dialog starts in the folder last loaded from or saved to.
+    const std::string here = Utf8(folder.path.lexically_normal());
+    ASSERT_EQ(view.folders.size(), 4u);
+    EXPECT_EQ(view.folders[0], "");
+    EXPECT_EQ(view.folders[1], here);
+    EXPECT_EQ(view.folders[3], here);
+}
+
+TEST_F(ModelFixture, EditsExamplesAndStepCountTellTheFace)
+{
+    for (std::size_t index = 0; index < kExamples.size(); ++index) {
+        StepTable expected;
+        ::ApplyExample(expected, kExamples[index]);
+        model.ApplyExample(static_cast<int>(index));
+        ASSERT_EQ(model.Steps().RowCount(), expected.RowCount()) << index;
+        for (int r = 1; r < expected.RowCount(); ++r)
+            ASSERT_EQ(model.Steps().StepToByte(r), expected.StepToByte(r)) << index << ' ' << r;
+    }
+    const int rows = model.Steps().RowCount();
+    model.ApplyExample(7);
+    EXPECT_EQ(model.Steps().RowCount(), rows) << "no such example";
+    const int changes = view.stepsChanged;
+    model.AddStep();
+    EXPECT_EQ(model.Steps().RowCount(), rows + 1);
+    for (int i = 0; i < rows; ++i)
+        model.RemoveStep();
+    EXPECT_EQ(model.Steps().RowCount(), 2);
+    EXPECT_EQ(view.beeps, 1) << "the last step stays";
+    EXPECT_EQ(view.stepsChanged, changes + 1 + rows);
+
+    const std::uint8_t before = model.Steps().StepToByte(1);
+    model.Invert({1, 1, 8, 1});
+    EXPECT_EQ(model.Steps().StepToByte(1), static_cast<std::uint8_t>(~before));
+    model.Fill({1, 1, 8, 1});
+    EXPECT_EQ(model.Steps().StepToByte(1), 0xFF);
+    model.MouseEdit(EditButton::Left, 0, 0);
+    EXPECT_EQ(view.gridRepaints, 2) << "a press on a header changes nothing";
+    EXPECT_EQ(model.CellHint(4, 1), "Col: 4,  Row: 1\n1 time lines");
+    model.About();
+    EXPECT_EQ(view.informed, std::vector<std::string>{AboutText()});
+    model.ChangeInterval(5000);
+    EXPECT_EQ(view.interval, 1000);
+}
+
+TEST_F(ModelFixture, ClosingAsksOnlyWhilePlaying)
+{
+    view.onClose = [this] {
+        if (model.CloseRequested() != CloseConfirmation::Verdict::Close)
+            ADD_FAILURE() << "the model's own close must go through";
+    };
+    model.StartStop(true);
+    model.RequestClose();
+    EXPECT_EQ(view.questions, std::vector<std::string>{"Quit now?"});
+    EXPECT_EQ(view.closes, 0);
+    view.confirmAnswer = true;
+    model.RequestClose();
+    EXPECT_EQ(view.closes, 1);
+    model.StartStop(false);
+    model.RequestClose();
+    EXPECT_EQ(view.questions.size(), 2u);
+    EXPECT_EQ(view.closes, 2);
+}
+
+// The real output thread against the model's start, edits and stop: ThreadSanitizer
+// checks that the steps it reads and the window's edits never race.
+TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
+{
+    RecordingView view;
+    auto port = std::make_shared<RecordingPort>();
+    WindowModel model(view, [port](std::string_view) { return port; }, MakeSystemStepTimer);
+    model.Create();
+    model.ChangeInterval(1);
+    for (int run = 0; run < 3; ++run) {
+        model.StartStop(true);
+        for (int i = 0; i < 200; ++i) {
+            model.MouseEdit(EditButton::Right, 1, 1 + i % 24);
+            model.Invert({1, 1, 8, 24});
+            if (i % 20 == 0)
+                model.CatchUp();
+        }
+        ASSERT_TRUE(Eventually([&] { return port->Count() > static_cast<std::size_t>(run * 10 + 5); }));
+        model.StartStop(false);
+        EXPECT_FALSE(model.Steps().IsPinned());
+    }
+    EXPECT_GT(view.wakeUps.load(), 0);
+    EXPECT_EQ(model.Steps().CheckInvariants(), "");
+}

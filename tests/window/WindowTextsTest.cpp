@@ -1,0 +1,61 @@
+#include "window/WindowTexts.h"
+
+#include "core/Version.h"
+
+#include <gtest/gtest.h>
+
+TEST(WindowTexts, EachLoadOutcomeHasItsText)
+{
+    struct Case {
+        LoadStatus status;
+        const char* text;  // nullptr: the load says nothing
+    };
+    const Case cases[] = {
+        {LoadStatus::Loaded, nullptr},
+        {LoadStatus::Cancelled, nullptr},
+        {LoadStatus::Empty, nullptr},
+        {LoadStatus::NotOpened, "/p/a.r\ncould not be opened: No such file"},
+        {LoadStatus::NotPlainFile, "/p/a.r\nis a device or a pipe, not a file: it has no steps to load."},
+        {LoadStatus::TooLarge, "/p/a.r\nholds more steps than Ravelon can play (at most 2147483646)."},
+        {LoadStatus::NoMemory, "/p/a.r\nholds more steps than this computer's memory can take."},
+        {LoadStatus::ReadFailed, "/p/a.r\ncould not be read to its end: No such file"},
+    };
+    for (const Case& c : cases) {
+        const auto warning = LoadWarning(LoadResult{c.status, 0, "raw"}, "/p/a.r", "No such file");
+        if (c.text == nullptr)
+            EXPECT_FALSE(warning.has_value()) << static_cast<int>(c.status);
+        else
+            EXPECT_EQ(warning.value_or("(none)"), c.text) << static_cast<int>(c.status);
+    }
+}
+
+TEST(WindowTexts, EachSaveOutcomeHasItsText)
+{
+    struct Case {
+        bool saved;
+        bool damaged;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, false, nullptr},
+        {false, false, "/p/b.r\ncould not be saved: Disk full"},
+        {false, true, "/p/b.r\ncould not be saved: Disk full\nIt was being written over in place and may now be incomplete."},
+    };
+    for (const Case& c : cases) {
+        SaveResult result;
+        result.saved = c.saved;
+        result.oldFileDamaged = c.damaged;
+        const auto warning = SaveWarning(result, "/p/b.r", "Disk full");
+        if (c.text == nullptr)
+            EXPECT_FALSE(warning.has_value());
+        else
+            EXPECT_EQ(warning.value_or("(none)"), c.text);
+    }
+}
+
+TEST(WindowTexts, CaptionAboutAndCellHint)
+{
+    EXPECT_EQ(WindowCaption(), std::string("Ravelon v") + kVersion + "  -  Ravelon authors  (ravelon@example.org)");
+    EXPECT_EQ(AboutText(), "Ravelon authors\nravelon@example.org\nKorbisa\nBye!");
+    EXPECT_EQ(CellHint(3, 17, 25), "Col: 3,  Row: 17\n24 time lines");
+}

@@ -1,0 +1,12 @@
+#include "window/ControlStates.h"
+
+ControlStates ControlsFor(WindowMode mode)
+{
+    ControlStates states{mode, {}};
+    states.enabled.fill(true);
+    if (mode == WindowMode::Playing) {
+        for (const Control locked : {Control::PortList, Control::Open, Control::AddStep, Control::RemoveStep, Control::Examples})
+            states.enabled[static_cast<std::size_t>(locked)] = false;
+    }
+    return states;
+}

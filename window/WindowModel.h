@@ -1,0 +1,109 @@
+#pragma once
+// What the window decides, for every face: the steps and their player, what is
+// locked while playing, start and stop, the file flows and their messages, the
+// examples, adding and removing steps, what a catch-up with playback shows, the
+// port's failure messages and the close confirmation. A face hands each event
+// to one of these calls and draws what the model tells its WindowView.
+//
+// Everything here runs on the window's thread, but for the one call the output
+// thread makes (WindowView::WakeFromOutputThread).
+
+#include "core/CellRect.h"
+#include "core/Editing.h"
+#include "core/StepTable.h"
+#include "playback/Player.h"
+#include "playback/PortWriter.h"
+#include "window/CloseConfirmation.h"
+#include "window/ControlStates.h"
+#include "window/WindowView.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class WindowModel {
+public:
+    // Makes the writer for the chosen port's address when playback starts.
+    using PortOpener = std::function<std::shared_ptr<PortWriter>(std::string_view address)>;
+
+    WindowModel(WindowView& view, PortOpener openPort, Player::TimerFactory makeTimer);
+    // Stops playing first: the output thread reads the steps, which go with the model.
+    ~WindowModel();
+    WindowModel(const WindowModel&) = delete;
+    WindowModel& operator=(const WindowModel&) = delete;
+
+    StepTable& Steps() { return steps_; }
+    const StepTable& Steps() const { return steps_; }
+    Player& Timer() { return player_; }
+    const ControlStates& Controls() const { return controls_; }
+
+    // The headers and step numbers of a new window.
+    void Create();
+
+    // Playing.
+    void StartStop(bool start);
+    void ChangeInterval(int milliseconds);
+    // Shows what the output thread played since the last look: the lamps, the red
+    // bar, the grid's position and the port's state. The face runs it when woken.
+    void CatchUp();
+    // Whether the cell at (column, row) carries the red bar of the step played last.
+    bool StruckThrough(int column, int row) const
+    {
+        return row == struckStep_ && row > 0 && column > 0 && player_.IsRunning();
+    }
+
+    // Pattern files.
+    void Open();
+    void Load(const std::string& fileName);
+    void Save();
+    // A file dropped on the window loads only while Open could be pressed.
+    bool AcceptsDrop() const { return controls_.Enabled(Control::Open); }
+
+    // Editing.
+    void MouseEdit(EditButton button, int column, int row);
+    void Invert(const CellRect& selection);
+    void Fill(const CellRect& selection);
+    void AddStep();
+    void RemoveStep();
+    void ApplyExample(int index);
+    std::string CellHint(int column, int row) const;
+
+    // About, Exit and closing.
+    void About();
+    void RequestClose() { closing_.RequestClose(); }
+    CloseConfirmation::Verdict CloseRequested() { return closing_.CloseRequested(); }
+    void AskToCloseFromEventLoop() { closing_.AskFromEventLoop(); }
+    // False when playing and the user does not confirm "Quit now?".
+    bool MayClose();
+
+private:
+    void Start();
+    void Stop();
+    void ShowMode(WindowMode mode);
+    // Tells of a port that starts failing once on the terminal, and keeps the port
+    // list's hint saying why for as long as it fails.
+    void ReportPort(PortState latest);
+    void RememberFolderOf(const std::string& fileName);
+
+    WindowView& view_;
+    PortOpener openPort_;
+    // Before the player, which holds it pinned while playing and must stop first.
+    StepTable steps_;
+    Player player_;
+    ControlStates controls_ = ControlsFor(WindowMode::Stopped);
+    CloseConfirmation closing_;
+    // The step that carries the red bar: the one played last, as far as the window has caught up.
+    int struckStep_ = 0;
+    // The port of the current run and its device, for the failure messages. The writer
+    // itself is the output thread's: a device held open is closed when the thread ends.
+    std::string portName_;
+    std::string portDevice_;
+    // Port failures of this run already told of; the reason shown while it fails.
+    std::uint32_t reportedFailures_ = 0;
+    std::string portReason_;
+    std::string shownPortHint_;
+    // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
+    std::string lastFolder_;
+};

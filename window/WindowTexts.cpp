@@ -1,0 +1,49 @@
+#include "window/WindowTexts.h"
+
+#include "core/StepTable.h"
+#include "core/Version.h"
+
+std::string WindowCaption()
+{
+    return std::string("Ravelon v") + kVersion + "  -  " + kAuthorName + "  (" + kAuthorContact + ")";
+}
+
+std::string AboutText()
+{
+    return std::string(kAuthorName) + '\n' + kAuthorContact + '\n' + kApplicationTitle + "\nBye!";
+}
+
+std::string CellHint(int column, int row, int rowCount)
+{
+    return "Col: " + std::to_string(column) + ",  Row: " + std::to_string(row) + '\n' + std::to_string(rowCount - 1) + " time lines";
+}
+
+std::optional<std::string> LoadWarning(const LoadResult& result, const std::string& shownName, const std::string& shownReason)
+{
+    switch (result.status) {
+    case LoadStatus::Loaded:
+    case LoadStatus::Cancelled:
+    case LoadStatus::Empty:
+        return std::nullopt;
+    case LoadStatus::NotOpened:
+        return shownName + "\ncould not be opened: " + shownReason;
+    case LoadStatus::NotPlainFile:
+        return shownName + "\nis a device or a pipe, not a file: it has no steps to load.";
+    case LoadStatus::TooLarge:
+        return shownName + "\nholds more steps than Ravelon can play (at most " + std::to_string(StepTable::kMaxSteps) + ").";
+    case LoadStatus::NoMemory:
+        return shownName + "\nholds more steps than this computer's memory can take.";
+    case LoadStatus::ReadFailed:
+        return shownName + "\ncould not be read to its end: " + shownReason;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SaveWarning(const SaveResult& result, const std::string& shownName, const std::string& shownReason)
+{
+    if (result.oldFileDamaged)
+        return shownName + "\ncould not be saved: " + shownReason + "\nIt was being written over in place and may now be incomplete.";
+    if (!result.saved)
+        return shownName + "\ncould not be saved: " + shownReason;
+    return std::nullopt;
+}

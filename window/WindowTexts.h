@@ -1,0 +1,27 @@
+#pragma once
+// What the window says: its caption, the About box, the grid's hint and the
+// outcome of each load and save. Names and reasons come in as they are to be
+// shown (see WindowView::DisplayText).
+
+#include "patterns/PatternFile.h"
+
+#include <optional>
+#include <string>
+
+inline constexpr const char* kApplicationTitle = "Korbisa";
+inline constexpr const char* kAuthorName = "Ravelon authors";
+inline constexpr const char* kAuthorContact = "ravelon@example.org";
+// The port list's hint while its port works.
+inline constexpr const char* kPortHint = "Select parallel port";
+inline constexpr const char* kQuitQuestion = "Quit now?";
+
+std::string WindowCaption();
+std::string AboutText();
+// The grid's hint over cell (column, row) of a table with `rowCount` rows.
+std::string CellHint(int column, int row, int rowCount);
+
+// The warning a load ends with, or nothing: a loaded or cancelled file says
+// nothing, and an empty one only beeps.
+std::optional<std::string> LoadWarning(const LoadResult& result, const std::string& shownName, const std::string& shownReason);
+// The warning a save ends with, or nothing when it saved.
+std::optional<std::string> SaveWarning(const SaveResult& result, const std::string& shownName, const std::string& shownReason);

@@ -1,0 +1,78 @@
+#pragma once
+// What the window model asks of a face: the one way the model reaches the
+// screen. A face (Qt on Linux, Win32 on Windows) builds the controls, hands each
+// event to the model, and implements these calls by drawing; it decides nothing.
+// Whoever changes this interface changes every face with it.
+//
+// Texts are UTF-8. File names are the system's own bytes (UTF-8 on Windows);
+// DisplayText makes them, and the system's messages, fit to show.
+
+#include "patterns/FileProgress.h"
+#include "window/ControlStates.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+enum class FileWork { Load, Save };
+
+// Progress of one long load or save, shown from its making to its end. A load's
+// progress offers Cancel (its report then returns false).
+class WorkProgress {
+public:
+    virtual ~WorkProgress() = default;
+    virtual const FileProgress& Progress() const = 0;
+};
+
+// The port the user picked in the port list.
+struct PortChoice {
+    std::string name;     // as the list shows it: "LPT1", "ttyACM0 serial"
+    std::string address;  // what playback opens
+};
+
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+
+    // Show this.
+    virtual void ShowControls(const ControlStates& states) = 0;
+    virtual void ShowLamps(std::uint8_t stepByte) = 0;
+    virtual void ShowInterval(int milliseconds) = 0;
+    virtual void ShowPortHint(const std::string& hint) = 0;
+
+    // The grid. Rows are step rows; 0 is the header row and repaints nothing of note.
+    virtual int GridTopRow() const = 0;
+    virtual void ScrollGridTo(int topRow) = 0;
+    // The step count, and maybe any cell, changed.
+    virtual void StepsChanged() = 0;
+    // Cells changed, the count did not.
+    virtual void RepaintGrid() = 0;
+    // These rows changed: painted together when the face next paints.
+    virtual void RepaintRows(std::initializer_list<int> rows) = 0;
+    // Painted before this returns, for the last look at a run.
+    virtual void RepaintGridNow() = 0;
+
+    // Ask that.
+    virtual PortChoice ChosenPort() const = 0;
+    // A name chosen in the system's dialog, starting in `folder` ("": wherever the
+    // dialog likes), or "" when the user cancels.
+    virtual std::string ChooseFileToOpen(const std::string& folder) = 0;
+    virtual std::string ChooseFileToSave(const std::string& folder) = 0;
+    virtual bool Confirm(const std::string& question) = 0;
+    virtual void Inform(const std::string& text) = 0;
+    virtual void Warn(const std::string& text) = 0;
+    virtual std::unique_ptr<WorkProgress> ShowProgress(FileWork work) = 0;
+    virtual void Beep() = 0;
+    // One line for whoever started the program, where the system has such a place.
+    virtual void TellTerminal(const std::string& line) = 0;
+    // The system's bytes (a file name, the system's own message) as UTF-8 text to show.
+    virtual std::string DisplayText(const std::string& systemText) const = 0;
+    // Closes the window now; the model has already asked whatever it had to.
+    virtual void Close() = 0;
+
+    // Called on the output thread, at most once a frame, while the steps play: the
+    // face has the model's CatchUp run soon on the window's own thread. Must be safe
+    // to call from any thread.
+    virtual void WakeFromOutputThread() = 0;
+};
