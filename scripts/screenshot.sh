@@ -15,9 +15,9 @@ out=${1:-docs/screenshot.png}
 mkdir -p "$(dirname "$out")"
 xvfb-run -a -s "-screen 0 480x400x24" bash -c '
   ./build/ravelon & app=$!
-  for i in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q "Ravelon v0.2" && break; sleep 0.2; done
+  for i in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q "Ravelon v" && break; sleep 0.2; done
   sleep 1
-  id=$(xwininfo -root -tree | grep "Ravelon v0.2" | head -n 1 | awk "{print \$1}")
+  id=$(xwininfo -root -tree | grep "Ravelon v" | head -n 1 | awk "{print \$1}")
   import -window "${id:-root}" "$0"
   kill $app' "$out"
 echo "wrote $out"

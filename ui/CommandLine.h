@@ -31,7 +31,7 @@ private:
     QCommandLineParser parser_;
 };
 
-// "Ravelon 0.2"
+// "Ravelon " and the version
 QString VersionText();
 // One line per port: the device it maps to, and whether it can be used now, or why not.
 QString PortListText(const std::vector<PortReport>& reports);

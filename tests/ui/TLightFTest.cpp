@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "core/Version.h"
 #include "support/BlockingPort.h"
 #include "ui/StatusLamp.h"
 
@@ -122,7 +123,7 @@ private:
 
 TEST_F(WindowFixture, StartsReadyToPlayTwentyFourEmptySteps)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ravelon v0.2  -  Ravelon authors  (ravelon@example.org)"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ravelon v%1  -  Ravelon authors  (ravelon@example.org)").arg(QString::fromUtf8(kVersion)));
     EXPECT_EQ(window->size(), QSize(337, 313));
     EXPECT_EQ(window->LPTBox->currentText(), QStringLiteral("LPT1"));
     // Hints show as soon as the pointer rests on a control.
