@@ -7,7 +7,7 @@
 #include "playback/OutputThread.h"
 #include "playback/SerialWriter.h"
 #include "playback/ThreadPriority.h"
-#include "playback/TimerFdStepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 #include "support/PseudoTerminal.h"
 
 #include <atomic>

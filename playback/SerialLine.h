@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,7 +18,7 @@ public:
         : device_(std::move(device))
     {
     }
-    ~SerialLine() { Close(); }
+    ~SerialLine() = default;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
@@ -44,11 +45,13 @@ public:
 private:
     bool Fail();
 
+    // The open device as each system holds it; none while closed.
+    struct Handle;
+    struct HandleCloser {
+        void operator()(Handle* handle) const;
+    };
+
     std::string device_;
     int error_ = 0;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    std::unique_ptr<Handle, HandleCloser> handle_;
 };

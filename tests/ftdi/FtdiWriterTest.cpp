@@ -1,8 +1,8 @@
 // FTDI output against an emulated FT232R (see EmulatedFtdiChip): runs under umockdev's preload.
 
 #include "core/StepTable.h"
-#include "playback/FtdiPorts.h"
-#include "playback/FtdiWriter.h"
+#include "playback/linux/FtdiPorts.h"
+#include "playback/linux/FtdiWriter.h"
 #include "playback/OutputThread.h"
 #include "support/EmulatedFtdiChip.h"
 #include "support/Eventually.h"

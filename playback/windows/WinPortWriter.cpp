@@ -1,4 +1,4 @@
-#include "playback/WinPortWriter.h"
+#include "playback/windows/WinPortWriter.h"
 
 #include "playback/DevicePorts.h"
 

@@ -2,6 +2,23 @@
 
 #include <windows.h>
 
+struct SerialLine::Handle {
+    explicit Handle(HANDLE opened)
+        : handle(opened)
+    {
+    }
+    ~Handle() { CloseHandle(handle); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    const HANDLE handle;
+};
+
+void SerialLine::HandleCloser::operator()(Handle* handle) const
+{
+    std::default_delete<Handle>()(handle);
+}
+
 bool SerialLine::Open()
 {
     Close();
@@ -10,7 +27,7 @@ bool SerialLine::Open()
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return Fail();
-    handle_ = handle;
+    handle_.reset(new Handle(handle));
     DCB settings{};
     settings.DCBlength = sizeof settings;
     if (!GetCommState(handle, &settings))
@@ -50,9 +67,7 @@ bool SerialLine::Fail()
 
 void SerialLine::Close()
 {
-    if (handle_)
-        CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+    handle_.reset();
 }
 
 bool SerialLine::IsOpen() const
@@ -62,7 +77,7 @@ bool SerialLine::IsOpen() const
 
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
-    const HANDLE handle = static_cast<HANDLE>(handle_);
+    const HANDLE handle = handle_->handle;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         unsigned char heard[64];
@@ -84,7 +99,7 @@ int SerialLine::Queued()
 {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(static_cast<HANDLE>(handle_), &errors, &status))
+    if (!ClearCommError(handle_->handle, &errors, &status))
         return -1;
     return static_cast<int>(status.cbOutQue);
 }
@@ -92,7 +107,7 @@ int SerialLine::Queued()
 SerialLine::Sent SerialLine::Send(std::uint8_t value)
 {
     DWORD written = 0;
-    if (WriteFile(static_cast<HANDLE>(handle_), &value, 1, &written, nullptr))
+    if (WriteFile(handle_->handle, &value, 1, &written, nullptr))
         return written == 1 ? Sent::Sent : Sent::Full;
     const DWORD error = GetLastError();
     error_ = static_cast<int>(error);

@@ -1,5 +1,5 @@
 #include "core/SystemError.h"
-#include "playback/ParportWriter.h"
+#include "playback/linux/ParportWriter.h"
 #include "playback/PortProbe.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "playback/WaitableStepTimer.h"
+#include "playback/windows/WaitableStepTimer.h"
 
 #include <mmsystem.h>
 

@@ -3,12 +3,10 @@
 #include "core/SystemError.h"
 #include "playback/SerialPorts.h"
 #include "playback/SerialWriter.h"
-#ifndef _WIN32
-#include "playback/FtdiPorts.h"
-#include "playback/FtdiWriter.h"
+#include "playback/linux/FtdiPorts.h"
+#include "playback/linux/FtdiWriter.h"
 
 #include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -28,11 +26,8 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 std::vector<DevicePort> FindDevicePorts()
 {
     std::vector<DevicePort> ports = FindSerialPorts();
-#ifndef _WIN32
-    // FTDI bit-bang on Windows would need FTDI's own driver; not there yet.
     for (DevicePort& chip : FindFtdiPorts())
         ports.push_back(std::move(chip));
-#endif
     return ports;
 }
 
@@ -45,10 +40,6 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
         report.device = device.node;
         std::error_code missing;
         const bool present = std::filesystem::exists(device.node, missing);
-#ifdef _WIN32
-        // Windows tells whether a port may be used only by opening it.
-        report.usable = present || StartsWith(device.address, kSerial);
-#else
         report.usable = present && ::access(device.node.c_str(), R_OK | W_OK) == 0;
         if (!report.usable) {
             report.reason = SystemErrorText(present ? errno : ENOENT);
@@ -56,7 +47,6 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
                 report.reason += StartsWith(device.address, kSerial) ? ": add yourself to the group of the device (dialout) and log in again"
                                                                      : ": install the udev rule that comes with the program (see README)";
         }
-#endif
         reports.push_back(std::move(report));
     }
     return reports;
@@ -66,9 +56,7 @@ std::shared_ptr<PortWriter> MakeDevicePortWriter(std::string_view address)
 {
     if (StartsWith(address, kSerial))
         return std::make_shared<SerialWriter>(std::string(address.substr(kSerial.size())));
-#ifndef _WIN32
     if (StartsWith(address, kFtdi))
         return std::make_shared<FtdiWriter>(std::string(address.substr(kFtdi.size())));
-#endif
     return nullptr;
 }

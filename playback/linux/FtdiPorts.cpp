@@ -1,4 +1,4 @@
-#include "playback/FtdiPorts.h"
+#include "playback/linux/FtdiPorts.h"
 
 #include <ftdi.h>
 #include <libusb.h>

@@ -8,15 +8,33 @@
 
 #include <cerrno>
 
+struct SerialLine::Handle {
+    explicit Handle(int descriptor)
+        : fd(descriptor)
+    {
+    }
+    ~Handle() { ::close(fd); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    const int fd;
+};
+
+void SerialLine::HandleCloser::operator()(Handle* handle) const
+{
+    std::default_delete<Handle>()(handle);
+}
+
 bool SerialLine::Open()
 {
     Close();
     // Non-blocking: neither a modem line nor a full queue may ever hold up the output thread.
-    fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
+    const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return Fail();
+    handle_.reset(new Handle(fd));
     termios settings{};
-    if (::tcgetattr(fd_, &settings) != 0)
+    if (::tcgetattr(fd, &settings) != 0)
         return Fail();
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -24,7 +42,7 @@ bool SerialLine::Open()
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     if (::cfsetispeed(&settings, B115200) != 0 || ::cfsetospeed(&settings, B115200) != 0
-        || ::tcsetattr(fd_, TCSANOW, &settings) != 0)
+        || ::tcsetattr(fd, TCSANOW, &settings) != 0)
         return Fail();
     return true;
 }
@@ -38,19 +56,17 @@ bool SerialLine::Fail()
 
 void SerialLine::Close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    handle_.reset();
 }
 
 bool SerialLine::IsOpen() const
 {
-    return fd_ >= 0;
+    return handle_ != nullptr;
 }
 
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
-    pollfd wait{fd_, POLLIN, 0};
+    pollfd wait{handle_->fd, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(limit.count()));
     if (ready < 0) {
         error_ = errno;
@@ -59,7 +75,7 @@ SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
     if (ready == 0)
         return Heard::Nothing;
     unsigned char heard[64];
-    const ssize_t count = ::read(fd_, heard, sizeof heard);
+    const ssize_t count = ::read(handle_->fd, heard, sizeof heard);
     if (count > 0)
         return Heard::Byte;
     // Readable yet nothing to read: the far end hung up.
@@ -70,12 +86,12 @@ SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 int SerialLine::Queued()
 {
     int queued = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &queued) == 0 ? queued : -1;
+    return ::ioctl(handle_->fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 SerialLine::Sent SerialLine::Send(std::uint8_t value)
 {
-    const ssize_t written = ::write(fd_, &value, 1);
+    const ssize_t written = ::write(handle_->fd, &value, 1);
     if (written == 1)
         return Sent::Sent;
     if (written < 0 && errno != EAGAIN) {

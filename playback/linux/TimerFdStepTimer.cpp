@@ -1,4 +1,4 @@
-#include "playback/TimerFdStepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

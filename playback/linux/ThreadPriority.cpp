@@ -1,16 +1,11 @@
 #include "playback/ThreadPriority.h"
 
-#if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
 
 bool RequestRealTimePriority()
 {
-#if defined(__linux__)
     // Above ordinary threads and below the kernel's own interrupt threads (50).
     constexpr int kModestPriority = 10;
     int priority = kModestPriority;
@@ -21,9 +16,4 @@ bool RequestRealTimePriority()
     sched_param parameters{};
     parameters.sched_priority = priority;
     return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
-#elif defined(_WIN32)
-    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
-#else
-    return false;
-#endif
 }

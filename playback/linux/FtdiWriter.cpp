@@ -1,4 +1,4 @@
-#include "playback/FtdiWriter.h"
+#include "playback/linux/FtdiWriter.h"
 
 #include <ftdi.h>
 

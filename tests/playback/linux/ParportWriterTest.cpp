@@ -1,4 +1,4 @@
-#include "playback/ParportWriter.h"
+#include "playback/linux/ParportWriter.h"
 
 #include <gtest/gtest.h>
 
