@@ -1,7 +1,7 @@
 #pragma once
 // The FTDI chips present that can drive eight lines in bit-bang mode.
 
-#include "playback/DevicePorts.h"
+#include "playback/DevicePort.h"
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+#include "playback/DevicePorts.h"
 #include "playback/SerialPorts.h"
 
 #include "core/SystemError.h"
