@@ -10,9 +10,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 
 // What became of a step's byte, as far as the writer can tell.
 enum class PortState : std::uint8_t {
@@ -44,9 +42,3 @@ public:
     // system takes the port's own name.
     virtual std::string Device() const { return {}; }
 };
-
-// The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the
-// system this program was built for, or for a device port's address (see DevicePorts).
-// Shared, because a thread held up in the device keeps using it after the window has
-// moved on.
-std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName);

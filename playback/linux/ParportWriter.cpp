@@ -1,7 +1,5 @@
 #include "playback/linux/ParportWriter.h"
 
-#include "playback/DevicePorts.h"
-
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -77,11 +75,4 @@ PortState ParportWriter::Failed(int error)
 {
     lastError_ = error;
     return PortState::Unavailable;
-}
-
-std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
-{
-    if (std::shared_ptr<PortWriter> device = MakeDevicePortWriter(portName))
-        return device;
-    return std::make_shared<ParportWriter>(portName);
 }

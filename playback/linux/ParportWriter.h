@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ParportWriter final : public PortWriter {
 public:

@@ -1,7 +1,5 @@
 #include "playback/windows/WinPortWriter.h"
 
-#include "playback/DevicePorts.h"
-
 #include <windows.h>
 
 WinPortWriter::WinPortWriter(std::string_view portName)
@@ -27,11 +25,4 @@ PortState WinPortWriter::Failed()
     const DWORD error = GetLastError();
     lastError_ = static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
     return PortState::Unavailable;
-}
-
-std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName)
-{
-    if (std::shared_ptr<PortWriter> device = MakeDevicePortWriter(portName))
-        return device;
-    return std::make_shared<WinPortWriter>(portName);
 }

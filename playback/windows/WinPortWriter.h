@@ -5,6 +5,7 @@
 #include "playback/PortWriter.h"
 
 #include <string>
+#include <string_view>
 
 class WinPortWriter final : public PortWriter {
 public:

@@ -3,6 +3,7 @@
 // RAVELON_LPT1_CAPTURE, so every byte written to the port is checked, in order.
 #include "core/StepTable.h"
 #include "playback/OutputThread.h"
+#include "playback/SystemPortWriter.h"
 #include "playback/windows/WinPortWriter.h"
 #include "support/Eventually.h"
 
