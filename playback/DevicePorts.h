@@ -3,11 +3,7 @@
 
 #include "playback/DevicePort.h"
 #include "playback/PortProbe.h"
-#include "playback/PortWriter.h"
 
-#include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 // Serial ports first, then FTDI chips, each as the system lists them. Touches the
@@ -18,7 +14,3 @@ std::vector<DevicePort> FindDevicePorts();
 // it, as `ravelon --list-ports` tells it. Looks at the device files only: opening a
 // board's serial line would reset it.
 std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices);
-
-// The writer for a device port's address; nothing for an address of another kind
-// (a parallel port's name).
-std::shared_ptr<PortWriter> MakeDevicePortWriter(std::string_view address);

@@ -50,7 +50,7 @@ public:
     static constexpr int kClientHeight = 313;
 
     // Makes the writer for the chosen port when playback starts.
-    using PortOpener = std::function<std::shared_ptr<PortWriter>(std::string_view portName)>;
+    using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& port)>;
 
     explicit TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
                      QWidget* parent = nullptr);

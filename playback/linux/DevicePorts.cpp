@@ -2,26 +2,12 @@
 
 #include "core/SystemError.h"
 #include "playback/SerialPorts.h"
-#include "playback/SerialWriter.h"
 #include "playback/linux/FtdiPorts.h"
-#include "playback/linux/FtdiWriter.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-
-namespace {
-
-constexpr std::string_view kSerial = "serial:";
-constexpr std::string_view kFtdi = "ftdi:";
-
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-} // namespace
 
 std::vector<DevicePort> FindDevicePorts()
 {
@@ -44,19 +30,10 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
         if (!report.usable) {
             report.reason = SystemErrorText(present ? errno : ENOENT);
             if (present)
-                report.reason += StartsWith(device.address, kSerial) ? ": add yourself to the group of the device (dialout) and log in again"
+                report.reason += std::holds_alternative<SerialAddress>(device.address) ? ": add yourself to the group of the device (dialout) and log in again"
                                                                      : ": install the udev rule that comes with the program (see README)";
         }
         reports.push_back(std::move(report));
     }
     return reports;
-}
-
-std::shared_ptr<PortWriter> MakeDevicePortWriter(std::string_view address)
-{
-    if (StartsWith(address, kSerial))
-        return std::make_shared<SerialWriter>(std::string(address.substr(kSerial.size())));
-    if (StartsWith(address, kFtdi))
-        return std::make_shared<FtdiWriter>(std::string(address.substr(kFtdi.size())));
-    return nullptr;
 }

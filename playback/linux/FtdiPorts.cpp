@@ -71,7 +71,7 @@ std::vector<DevicePort> FindFtdiPorts()
         char node[32];
         std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", libusb_get_bus_number(item->dev), libusb_get_device_address(item->dev));
         port.node = node;
-        port.address = serial[0] ? "ftdi:s:" + ids + ':' + serial : "ftdi:i:" + ids + ':' + std::to_string(index);
+        port.address = FtdiAddress{serial[0] ? "s:" + ids + ':' + serial : "i:" + ids + ':' + std::to_string(index)};
         port.description = chip + " in bit-bang mode, USB " + Hex4(descriptor.idVendor) + ':' + Hex4(descriptor.idProduct)
                            + " on bus " + std::to_string(libusb_get_bus_number(item->dev)) + " device "
                            + std::to_string(libusb_get_device_address(item->dev));

@@ -1,6 +1,6 @@
 #include "core/SystemError.h"
-#include "playback/linux/ParportWriter.h"
 #include "playback/PortProbe.h"
+#include "playback/linux/ParportWriter.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -48,30 +48,26 @@ std::string WhyMissing(std::string_view systemFolder, int portIndex)
 
 } // namespace
 
-std::string PortDevice(std::string_view portName)
+std::string PortDevice(ParallelAddress port)
 {
-    return ParportWriter::DevicePath(portName).value_or(std::string());
+    return ParportWriter::DevicePath(port);
 }
 
-PortReport ProbePort(std::string_view portName, std::string_view deviceFolder, std::string_view systemFolder)
+PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::string_view systemFolder)
 {
     PortReport report;
-    report.port = portName;
-    const std::optional<std::string> device = ParportWriter::DevicePath(portName, deviceFolder);
-    if (!device) {
-        report.reason = "not a parallel port name";
-        return report;
-    }
-    report.device = *device;
+    report.port = port.Name();
+    const std::string device = ParportWriter::DevicePath(port, deviceFolder);
+    report.device = device;
     // Opened as the writer opens it: without waiting for the device.
-    const int fd = ::open(device->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
-            report.reason = WhyMissing(systemFolder, std::stoi(std::string(portName.substr(3))) - 1);
+            report.reason = WhyMissing(systemFolder, port.number - 1);
         else if (error == EACCES || error == EPERM)
-            report.reason = "no permission: join group " + DeviceGroup(*device) + " (sudo adduser $USER "
-                            + DeviceGroup(*device) + "), then log in again";
+            report.reason = "no permission: join group " + DeviceGroup(device) + " (sudo adduser $USER "
+                            + DeviceGroup(device) + "), then log in again";
         else
             report.reason = SystemErrorText(error);
         return report;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 namespace {
 
@@ -36,29 +35,19 @@ private:
 
 } // namespace
 
-ParportWriter::ParportWriter(std::string_view portName, std::string_view deviceFolder)
-    : path_(DevicePath(portName, deviceFolder))
+ParportWriter::ParportWriter(ParallelAddress port, std::string_view deviceFolder)
+    : path_(DevicePath(port, deviceFolder))
 {
 }
 
-std::optional<std::string> ParportWriter::DevicePath(std::string_view portName, std::string_view deviceFolder)
+std::string ParportWriter::DevicePath(ParallelAddress port, std::string_view deviceFolder)
 {
-    constexpr std::string_view kPrefix = "LPT";
-    if (portName.size() <= kPrefix.size() || portName.substr(0, kPrefix.size()) != kPrefix)
-        return std::nullopt;
-    const std::string_view digits = portName.substr(kPrefix.size());
-    int number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number < 1)
-        return std::nullopt;
-    return std::string(deviceFolder) + "/parport" + std::to_string(number - 1);
+    return std::string(deviceFolder) + "/parport" + std::to_string(port.number - 1);
 }
 
 PortState ParportWriter::Write(std::uint8_t value)
 {
-    if (!path_)
-        return Failed(ENODEV);
-    const DeviceHandle device(*path_);
+    const DeviceHandle device(path_);
     if (!device.IsOpen())
         return Failed(errno);
     // Anything that is not a parallel port refuses the claim, so nothing is ever written to it.

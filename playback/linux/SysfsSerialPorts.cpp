@@ -62,7 +62,7 @@ std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
         if (name.rfind("ttyS", 0) == 0 && FirstLine(terminal / "type") == "0")
             continue;
         const std::string node = folders.devices + '/' + name;
-        ports.push_back({name + " serial", Describe(node, UsbDeviceOf(terminal)), "serial:" + node, node});
+        ports.push_back({name + " serial", Describe(node, UsbDeviceOf(terminal)), SerialAddress{node}, node});
     }
     std::sort(ports.begin(), ports.end(), [](const DevicePort& a, const DevicePort& b) { return a.name < b.name; });
     return ports;

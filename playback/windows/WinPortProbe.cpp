@@ -3,23 +3,23 @@
 
 #include <windows.h>
 
-std::string PortDevice(std::string_view portName)
+std::string PortDevice(ParallelAddress port)
 {
-    return std::string(portName);
+    return port.Name();
 }
 
-PortReport ProbePort(std::string_view portName, std::string_view, std::string_view)
+PortReport ProbePort(ParallelAddress port, std::string_view, std::string_view)
 {
     PortReport report;
-    report.port = portName;
-    report.device = portName;
-    const HANDLE port = CreateFileA(report.port.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
+    report.port = port.Name();
+    report.device = report.port;
+    const HANDLE device = CreateFileA(report.port.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         report.reason = error == ERROR_FILE_NOT_FOUND ? "the system has no such port" : SystemErrorText(static_cast<int>(error));
         return report;
     }
-    CloseHandle(port);
+    CloseHandle(device);
     report.usable = true;
     return report;
 }

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-WinPortWriter::WinPortWriter(std::string_view portName)
-    : name_(portName)
+WinPortWriter::WinPortWriter(ParallelAddress port)
+    : name_(port.Name())
 {
 }
 

@@ -2,14 +2,14 @@
 // Windows: the port is the device named as the user chose it ("LPT1" ...),
 // opened for writing, written one byte and closed at every step.
 
+#include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 
 #include <string>
-#include <string_view>
 
 class WinPortWriter final : public PortWriter {
 public:
-    explicit WinPortWriter(std::string_view portName);
+    explicit WinPortWriter(ParallelAddress port);
     PortState Write(std::uint8_t value) override;
     int LastError() const override { return lastError_; }
 

@@ -22,7 +22,7 @@ std::vector<DevicePort> FindSerialPorts(const SerialFolders&)
             continue;
         port[portSize] = 0;
         const std::string name(reinterpret_cast<const char*>(port));
-        ports.push_back({name + " serial", name + " (" + device + ")", "serial:" + name, name});
+        ports.push_back({name + " serial", name + " (" + device + ")", SerialAddress{name}, name});
     }
     RegCloseKey(key);
     return ports;

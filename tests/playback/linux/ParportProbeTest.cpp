@@ -25,7 +25,7 @@ struct SystemFolders : ::testing::Test {
     }
     ~SystemFolders() override { std::filesystem::remove_all(root); }
 
-    PortReport Probe(const char* port = "LPT1") const { return ProbePort(port, (root / "dev").string(), (root / "sys").string()); }
+    PortReport Probe(ParallelAddress port = {1}) const { return ProbePort(port, (root / "dev").string(), (root / "sys").string()); }
     void Make(const std::filesystem::path& relative) const
     {
         std::filesystem::create_directories((root / relative).parent_path());
@@ -56,7 +56,7 @@ TEST_F(SystemFolders, AMissingDeviceSaysWhetherTheModuleOrThePortIsMissing)
     std::filesystem::create_directories(root / "sys/class/parport/parport0");
     report = Probe();
     EXPECT_TRUE(Says(report, "device file is missing")) << report.reason;
-    EXPECT_TRUE(Says(Probe("LPT2"), "sees no such parallel port")) << "each port is looked for by its own number";
+    EXPECT_TRUE(Says(Probe({2}), "sees no such parallel port")) << "each port is looked for by its own number";
 }
 
 TEST_F(SystemFolders, SomethingElseInThePortsPlaceIsNotAParallelPort)
@@ -65,7 +65,6 @@ TEST_F(SystemFolders, SomethingElseInThePortsPlaceIsNotAParallelPort)
     const PortReport report = Probe();
     EXPECT_FALSE(report.usable);
     EXPECT_EQ(report.reason, "not a parallel port");
-    EXPECT_EQ(Probe("COM1").reason, "not a parallel port name");
 }
 
 TEST_F(SystemFolders, ADeviceTheUserMayNotOpenNamesTheGroupToJoin)

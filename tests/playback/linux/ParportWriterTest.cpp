@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 namespace {
 
@@ -41,21 +40,21 @@ struct DeviceFolder : ::testing::Test {
 
 } // namespace
 
-TEST(ParportWriter, PortNamesMapToParportDevices)
+TEST(ParportWriter, PortsMapToParportDevicesByTheirNumber)
 {
-    struct Case { const char* name; std::optional<std::string> path; };
+    struct Case { int number; const char* name; const char* path; };
     const Case cases[] = {
-        {"LPT1", "/dev/parport0"}, {"LPT2", "/dev/parport1"}, {"LPT3", "/dev/parport2"}, {"LPT10", "/dev/parport9"},
-        {"LPT0", std::nullopt}, {"LPT", std::nullopt}, {"LPT-1", std::nullopt}, {"lpt1", std::nullopt},
-        {"LPT1x", std::nullopt}, {"COM1", std::nullopt}, {"", std::nullopt}, {"LPT99999999999", std::nullopt},
+        {1, "LPT1", "/dev/parport0"}, {2, "LPT2", "/dev/parport1"}, {3, "LPT3", "/dev/parport2"}, {10, "LPT10", "/dev/parport9"},
     };
-    for (const auto& [name, path] : cases)
-        EXPECT_EQ(ParportWriter::DevicePath(name), path) << name;
+    for (const auto& [number, name, path] : cases) {
+        EXPECT_EQ(ParallelAddress{number}.Name(), name);
+        EXPECT_EQ(ParportWriter::DevicePath(ParallelAddress{number}), path) << name;
+    }
 }
 
 TEST_F(DeviceFolder, MissingDeviceIsSkippedSilently)
 {
-    ParportWriter writer("LPT1", folder.string());
+    ParportWriter writer(ParallelAddress{1}, folder.string());
     const int before = OpenDescriptors();
     EXPECT_EQ(writer.Write(0x81), PortState::Unavailable);
     EXPECT_EQ(writer.LastError(), ENOENT);
@@ -68,7 +67,7 @@ TEST_F(DeviceFolder, SomethingThatIsNotAParallelPortIsNeverWrittenNorLeftOpen)
 {
     const auto device = folder / "parport1";
     std::ofstream(device, std::ios::binary) << "keep";
-    ParportWriter writer("LPT2", folder.string());
+    ParportWriter writer(ParallelAddress{2}, folder.string());
     const int before = OpenDescriptors();
     for (int step = 0; step < 10'000; ++step)
         ASSERT_EQ(writer.Write(static_cast<std::uint8_t>(step)), PortState::Unavailable);

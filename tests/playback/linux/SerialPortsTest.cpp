@@ -69,9 +69,9 @@ TEST_F(FakeTerminals, ListsBoardsAndRealPortsWithWhatTheSystemKnowsOfThem)
     const std::vector<DevicePort> ports = FindSerialPorts(Folders());
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0], (DevicePort{"ttyACM0 serial", "/dev/ttyACM0 Arduino (www.arduino.cc) (USB 2341:0043, serial number 85734323)",
-                                    "serial:/dev/ttyACM0", "/dev/ttyACM0"}));
-    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", "serial:/dev/ttyS0", "/dev/ttyS0"}));
-    EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0", "/dev/ttyUSB0"}));
+                                    SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"}));
+    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", SerialAddress{"/dev/ttyS0"}, "/dev/ttyS0"}));
+    EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", SerialAddress{"/dev/ttyUSB0"}, "/dev/ttyUSB0"}));
 }
 
 TEST_F(FakeTerminals, NoPortsWhenNoneArePresentOrTheListIsMissing)
@@ -84,8 +84,8 @@ TEST_F(FakeTerminals, NoPortsWhenNoneArePresentOrTheListIsMissing)
 TEST_F(FakeTerminals, ABoardIsUsableWhenItsDeviceFileIsThereToOpen)
 {
     Write(root / "ttyACM0", "");
-    const std::vector<PortReport> reports = ProbeDevicePorts({{"ttyACM0 serial", "", "serial:x", (root / "ttyACM0").string()},
-                                                              {"ttyACM1 serial", "", "serial:y", (root / "ttyACM1").string()}});
+    const std::vector<PortReport> reports = ProbeDevicePorts({{"ttyACM0 serial", "", SerialAddress{"x"}, (root / "ttyACM0").string()},
+                                                              {"ttyACM1 serial", "", SerialAddress{"y"}, (root / "ttyACM1").string()}});
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].port, "ttyACM0 serial");
     EXPECT_EQ(reports[0].device, (root / "ttyACM0").string());

@@ -73,7 +73,7 @@ private:
 
 TEST_F(PortCapture, EveryByteWrittenToThePortArrivesInOrder)
 {
-    WinPortWriter port("LPT1");
+    WinPortWriter port(ParallelAddress{1});
     Bytes sent;
     for (int value = 0; value < 256; ++value) {
         sent.push_back(static_cast<std::uint8_t>(value));
@@ -87,9 +87,9 @@ TEST_F(PortCapture, EveryByteWrittenToThePortArrivesInOrder)
 TEST_F(PortCapture, APortThatIsNotThereIsSkipped)
 {
     // No LPT3 in the prefix (nor on most machines).
-    WinPortWriter port("LPT3");
+    WinPortWriter port(ParallelAddress{3});
     EXPECT_EQ(port.Write(0x81), PortState::Unavailable);
-    EXPECT_EQ(MakeSystemPortWriter("LPT3")->Write(0x18), PortState::Unavailable);
+    EXPECT_EQ(MakeSystemPortWriter(ParallelAddress{3})->Write(0x18), PortState::Unavailable);
 }
 
 TEST_F(PortCapture, TheOutputThreadPlaysToThePortOnTheSystemTimer)
@@ -99,7 +99,7 @@ TEST_F(PortCapture, TheOutputThreadPlaysToThePortOnTheSystemTimer)
     for (int s = 1; s <= 3; ++s)
         table.ByteToStep(steps[static_cast<std::size_t>(s - 1)], s);
     auto output = std::make_unique<OutputThread>(
-        OutputThread::Setup{table.PinSteps(), MakeSystemPortWriter("LPT1"), MakeSystemStepTimer(), 1ms, {}});
+        OutputThread::Setup{table.PinSteps(), MakeSystemPortWriter(ParallelAddress{1}), MakeSystemStepTimer(), 1ms, {}});
     ASSERT_TRUE(Eventually([&] { return output->StepsPlayed() >= 20; }));
     output->Stop();
     ASSERT_TRUE(output->WaitUntilFinished(std::chrono::seconds(20)));
