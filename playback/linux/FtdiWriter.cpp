@@ -21,12 +21,12 @@ FtdiWriter::~FtdiWriter()
     Close();
 }
 
-bool FtdiWriter::Open(const std::function<bool()>& stopping)
+PortReady FtdiWriter::Open(const std::function<bool()>& stopping)
 {
     static_cast<void>(stopping);
     Connect();
     // Nothing to wait for: the chip takes bytes as soon as it is open.
-    return false;
+    return PortReady::Now;
 }
 
 bool FtdiWriter::Connect()

@@ -35,7 +35,7 @@ public:
     }
     ~FtdiWriter() override;
 
-    bool Open(const std::function<bool()>& stopping) override;
+    PortReady Open(const std::function<bool()>& stopping) override;
     void Close() override;
     PortState Write(std::uint8_t value) override;
     int LastError() const override { return lastError_; }

@@ -148,7 +148,7 @@ TEST(SerialWriter, AGoneDeviceIsTriedAgainOnlyOnceARetryPeriod)
     std::filesystem::create_directories(folder);
     const std::filesystem::path name = folder / "ttyBOARD";
     SerialWriter writer(name.string(), {0ms, 500ms});
-    EXPECT_FALSE(writer.Open([] { return false; }));
+    EXPECT_EQ(writer.Open([] { return false; }), PortReady::Now) << "nothing to wait for";
     EXPECT_EQ(writer.Write(1), PortState::Unavailable);
     EXPECT_EQ(writer.LastError(), ENOENT);
 
@@ -166,7 +166,7 @@ TEST(SerialWriter, ABoardThatStopsReadingNeverBlocksAWrite)
 {
     PseudoTerminal board;
     SerialWriter writer(board.Device(), kNoWait);
-    ASSERT_TRUE(writer.Open([] { return false; }));
+    ASSERT_EQ(writer.Open([] { return false; }), PortReady::AfterWait);
     // Far more than the pseudo-terminal holds; a blocking write would hang here.
     std::vector<std::uint8_t> written;
     int skipped = 0;
