@@ -21,9 +21,9 @@ int LastError()
     return static_cast<int>(GetLastError());
 }
 
-FileDescriptor Opened(HANDLE handle)
+SystemHandle Opened(HANDLE handle)
 {
-    return FileDescriptor(handle == INVALID_HANDLE_VALUE ? kNoFile : handle);
+    return SystemHandle(handle == INVALID_HANDLE_VALUE ? kNoHandle : handle);
 }
 
 // Nothing when the name is not valid UTF-8, with the reason left for LastError().
@@ -84,12 +84,12 @@ DWORD ChunkOf(std::size_t size)
 
 } // namespace
 
-int OpenPlainFileForReading(const std::string& name, FileDescriptor& file, std::int64_t& size)
+int OpenPlainFileForReading(const std::string& name, SystemHandle& file, std::int64_t& size)
 {
     const auto wide = Widened(name);
     if (!wide)
         return LastError();
-    FileDescriptor opened(Opened(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    SystemHandle opened(Opened(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
     if (!opened.IsOpen())
         return LastError();
@@ -105,7 +105,7 @@ int OpenPlainFileForReading(const std::string& name, FileDescriptor& file, std::
     return 0;
 }
 
-int ReadSome(NativeFile file, std::span<std::uint8_t> into, std::size_t& got)
+int ReadSome(NativeHandle file, std::span<std::uint8_t> into, std::size_t& got)
 {
     got = 0;
     DWORD count = 0;
@@ -152,19 +152,19 @@ int LookUp(const Folder& folder, const std::string& name, FileFacts& facts)
     if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         facts.writeRefusal = ERROR_ACCESS_DENIED;
     // Opening with no access needs no rights on the file itself.
-    const FileDescriptor file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const SystemHandle file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     BY_HANDLE_FILE_INFORMATION information{};
     if (file.IsOpen() && GetFileInformationByHandle(file.Get(), &information))
         facts.links = information.nNumberOfLinks;
     return 0;
 }
 
-int CreateNewFileIn(const Folder& folder, const std::string& name, FileDescriptor& file)
+int CreateNewFileIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
     const auto wide = Widened(PathIn(folder, name));
     if (!wide)
         return LastError();
-    FileDescriptor created(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    SystemHandle created(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!created.IsOpen())
         return LastError();
     file = std::move(created);
@@ -181,12 +181,12 @@ bool RefusesNewFiles(int error)
     return error == ERROR_ACCESS_DENIED;
 }
 
-int OpenForOverwriteIn(const Folder& folder, const std::string& name, FileDescriptor& file)
+int OpenForOverwriteIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
     const auto wide = Widened(PathIn(folder, name));
     if (!wide)
         return LastError();
-    FileDescriptor opened(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    SystemHandle opened(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!opened.IsOpen())
         return LastError();
     if (GetFileType(opened.Get()) != FILE_TYPE_DISK)
@@ -195,11 +195,11 @@ int OpenForOverwriteIn(const Folder& folder, const std::string& name, FileDescri
     return 0;
 }
 
-void CopyOwnership(const FileFacts&, NativeFile)
+void CopyOwnership(const FileFacts&, NativeHandle)
 {
 }
 
-int WriteSome(NativeFile file, std::span<const std::uint8_t> bytes, std::size_t& written)
+int WriteSome(NativeHandle file, std::span<const std::uint8_t> bytes, std::size_t& written)
 {
     written = 0;
     DWORD count = 0;
@@ -211,7 +211,7 @@ int WriteSome(NativeFile file, std::span<const std::uint8_t> bytes, std::size_t&
     return 0;
 }
 
-int TruncateTo(NativeFile file, std::int64_t length)
+int TruncateTo(NativeHandle file, std::int64_t length)
 {
     LARGE_INTEGER position{};
     position.QuadPart = length;
@@ -220,14 +220,9 @@ int TruncateTo(NativeFile file, std::int64_t length)
     return 0;
 }
 
-int FlushToDisk(NativeFile file)
+int FlushToDisk(NativeHandle file)
 {
     return FlushFileBuffers(file) ? 0 : LastError();
-}
-
-int CloseFile(NativeFile file)
-{
-    return CloseHandle(file) ? 0 : LastError();
 }
 
 int MoveOverIn(const Folder& folder, const std::string& from, const std::string& to)
@@ -273,7 +268,7 @@ std::string ResolveLinks(const std::string& name)
     if (!wide)
         return name;
     // Opening with no access follows links and needs no rights on the file itself.
-    const FileDescriptor file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const SystemHandle file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file.IsOpen())
         return name;
     std::wstring path(MAX_PATH, L'\0');
@@ -371,11 +366,11 @@ std::optional<std::uint64_t> StartTime(std::uint64_t pid)
 }
 
 // Takes what an open returned, and keeps it only if it is a plain file, whose length it tells.
-int KeepIfPlainFile(int fd, FileDescriptor& file, std::int64_t& size)
+int KeepIfPlainFile(int fd, SystemHandle& file, std::int64_t& size)
 {
     if (fd < 0)
         return errno;
-    FileDescriptor opened(fd);
+    SystemHandle opened(fd);
     struct stat info {};
     if (::fstat(opened.Get(), &info) != 0)
         return errno;
@@ -388,7 +383,7 @@ int KeepIfPlainFile(int fd, FileDescriptor& file, std::int64_t& size)
 
 } // namespace
 
-int OpenPlainFileForReading(const std::string& name, FileDescriptor& file, std::int64_t& size)
+int OpenPlainFileForReading(const std::string& name, SystemHandle& file, std::int64_t& size)
 {
     // Non-blocking so that naming a pipe cannot hang the window.
     return KeepIfPlainFile(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK), file, size);
@@ -400,7 +395,7 @@ int NotPlainFileError()
     return ENOTTY;
 }
 
-int ReadSome(NativeFile file, std::span<std::uint8_t> into, std::size_t& got)
+int ReadSome(NativeHandle file, std::span<std::uint8_t> into, std::size_t& got)
 {
     got = 0;
     for (;;) {
@@ -427,7 +422,7 @@ int OpenFolder(const std::string& path, Folder& folder)
     if (fd < 0)
         return errno;
     folder.path = name;
-    folder.handle = FileDescriptor(fd);
+    folder.handle = SystemHandle(fd);
     return 0;
 }
 
@@ -449,13 +444,13 @@ int LookUp(const Folder& folder, const std::string& name, FileFacts& facts)
     return 0;
 }
 
-int CreateNewFileIn(const Folder& folder, const std::string& name, FileDescriptor& file)
+int CreateNewFileIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
     // 0666 lets the umask decide, as for any new file.
     const int fd = ::openat(folder.handle.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
-    file = FileDescriptor(fd);
+    file = SystemHandle(fd);
     return 0;
 }
 
@@ -469,14 +464,14 @@ bool RefusesNewFiles(int error)
     return error == EACCES || error == EPERM;
 }
 
-int OpenForOverwriteIn(const Folder& folder, const std::string& name, FileDescriptor& file)
+int OpenForOverwriteIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
     // Non-blocking only so that a pipe put there meanwhile cannot hang the save; it is then refused.
     std::int64_t size = 0;
     return KeepIfPlainFile(::openat(folder.handle.Get(), name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK), file, size);
 }
 
-void CopyOwnership(const FileFacts& original, NativeFile file)
+void CopyOwnership(const FileFacts& original, NativeHandle file)
 {
     if (!original.exists || !original.plain)
         return;
@@ -487,7 +482,7 @@ void CopyOwnership(const FileFacts& original, NativeFile file)
     ::fchmod(file, original.mode);
 }
 
-int WriteSome(NativeFile file, std::span<const std::uint8_t> bytes, std::size_t& written)
+int WriteSome(NativeHandle file, std::span<const std::uint8_t> bytes, std::size_t& written)
 {
     written = 0;
     for (;;) {
@@ -503,19 +498,14 @@ int WriteSome(NativeFile file, std::span<const std::uint8_t> bytes, std::size_t&
     }
 }
 
-int TruncateTo(NativeFile file, std::int64_t length)
+int TruncateTo(NativeHandle file, std::int64_t length)
 {
     return ::ftruncate(file, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-int FlushToDisk(NativeFile file)
+int FlushToDisk(NativeHandle file)
 {
     return ::fsync(file) == 0 ? 0 : errno;
-}
-
-int CloseFile(NativeFile file)
-{
-    return ::close(file) == 0 ? 0 : errno;
 }
 
 int MoveOverIn(const Folder& folder, const std::string& from, const std::string& to)
@@ -603,7 +593,7 @@ std::string ErrorText(int error)
     return SystemErrorText(error);
 }
 
-int WriteAll(NativeFile file, std::span<const std::uint8_t> bytes)
+int WriteAll(NativeHandle file, std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
         std::size_t written = 0;
