@@ -5,6 +5,7 @@
 #include "patterns/SystemFiles.h"
 #include "patterns/TemporaryFileName.h"
 #include "patterns/WindowsPath.h"
+#include "patterns/windows/WindowsFileCalls.h"
 
 #include <gtest/gtest.h>
 
