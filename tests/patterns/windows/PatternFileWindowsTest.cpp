@@ -1,4 +1,4 @@
-// Pattern files on the Windows API: the counterpart of PatternFileTest, which uses
+// Pattern files on the Windows API: the counterpart of PatternFilePosixTest, which uses
 // POSIX calls. Names are UTF-8 in the program and UTF-16 on the system; the test
 // builds both from std::filesystem paths.
 #include "patterns/PatternFile.h"
