@@ -1,7 +1,5 @@
 #include "core/SystemError.h"
 
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <iterator>
@@ -24,23 +22,3 @@ std::string SystemErrorText(int error)
     WideCharToMultiByte(CP_UTF8, 0, message.data(), wide, narrow.data(), bytes, nullptr, nullptr);
     return narrow;
 }
-
-#else
-
-#include <cstring>
-
-std::string SystemErrorText(int error)
-{
-    // strerror's buffer is shared between threads; the GNU strerror_r gives back a
-    // string of its own or fills ours.
-    char buffer[256];
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    return ::strerror_r(error, buffer, sizeof buffer);
-#else
-    if (::strerror_r(error, buffer, sizeof buffer) != 0)
-        return "error " + std::to_string(error);
-    return buffer;
-#endif
-}
-
-#endif

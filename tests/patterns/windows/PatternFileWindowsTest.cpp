@@ -1,10 +1,11 @@
-// Pattern files on the Windows API: the counterpart of PatternFileTest, which uses
+// Pattern files on the Windows API: the counterpart of PatternFilePosixTest, which uses
 // POSIX calls. Names are UTF-8 in the program and UTF-16 on the system; the test
 // builds both from std::filesystem paths.
 #include "patterns/PatternFile.h"
 #include "patterns/SystemFiles.h"
 #include "patterns/TemporaryFileName.h"
 #include "patterns/WindowsPath.h"
+#include "patterns/windows/WindowsFileCalls.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#if defined(__linux__)
 #include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -16,7 +14,8 @@ constexpr std::uintptr_t kPageBytes = 4096;
 
 void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // The advice is Linux's own; elsewhere the block is used as it comes.
+#ifdef MADV_HUGEPAGE
     if (bytes < kWorthAdvising)
         return;
     // Only whole pages inside the block may be advised.

@@ -1,3 +1,5 @@
+// Pattern files on POSIX calls: the system's errors, limits, permissions and links, and
+// saves killed part way.
 #include "patterns/PatternFile.h"
 
 #include "core/Examples.h"
@@ -51,7 +53,7 @@ rlim_t AddressSpaceInUse()
     return 0;
 }
 
-class PatternFileTest : public ::testing::Test {
+class PatternFilePosixTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -130,7 +132,7 @@ private:
 
 } // namespace
 
-TEST_F(PatternFileTest, EveryByteValueSurvivesSaveAndLoad)
+TEST_F(PatternFilePosixTest, EveryByteValueSurvivesSaveAndLoad)
 {
     StepTable saved(257);
     for (int v = 0; v < 256; ++v)
@@ -156,7 +158,7 @@ TEST_F(PatternFileTest, EveryByteValueSurvivesSaveAndLoad)
     EXPECT_EQ(ReadFile(PathOf("again.r")), file);
 }
 
-TEST_F(PatternFileTest, SavesOneByteForEachStep)
+TEST_F(PatternFilePosixTest, SavesOneByteForEachStep)
 {
     const StepTable startUp;
     ASSERT_TRUE(SavePatternFile(startUp, PathOf("start.r")).saved);
@@ -176,7 +178,7 @@ TEST_F(PatternFileTest, SavesOneByteForEachStep)
     EXPECT_EQ(ReadFile(PathOf("texts.r")), (Bytes{0x01, 0x80}));
 }
 
-TEST_F(PatternFileTest, LoadingReplacesTheStepsAndLeavesRowsBeyondThem)
+TEST_F(PatternFilePosixTest, LoadingReplacesTheStepsAndLeavesRowsBeyondThem)
 {
     StepTable table;
     table.ByteToStep(0x55, 2);
@@ -197,7 +199,7 @@ TEST_F(PatternFileTest, LoadingReplacesTheStepsAndLeavesRowsBeyondThem)
     EXPECT_EQ(table.StepToByte(4), 0x42);
 }
 
-TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
+TEST_F(PatternFilePosixTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
 {
     WriteFile(PathOf("empty.r"), {});
     const std::string huge = PathOf("huge.r");
@@ -231,7 +233,7 @@ TEST_F(PatternFileTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
     }
 }
 
-TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
+TEST_F(PatternFilePosixTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
 {
     if (kUnderSanitizer)
         GTEST_SKIP() << "the sanitizer needs more address space than the limit this test sets";
@@ -257,7 +259,7 @@ TEST_F(PatternFileTest, FileLongerThanMemoryCanHoldIsRefusedAndChangesNothing)
     EXPECT_EQ(table.StepToByte(24), 0x81);
 }
 
-TEST_F(PatternFileTest, SaveReachesEveryNameAPlainWriteReaches)
+TEST_F(PatternFilePosixTest, SaveReachesEveryNameAPlainWriteReaches)
 {
     // The longest name a folder takes, alone and at the end of a path near the system's limit.
     const std::string longest = std::string(NAME_MAX - 2, 'n') + ".r";
@@ -279,7 +281,7 @@ TEST_F(PatternFileTest, SaveReachesEveryNameAPlainWriteReaches)
     }
 }
 
-TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
+TEST_F(PatternFilePosixTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
 {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -305,7 +307,7 @@ TEST_F(PatternFileTest, ReadFailingPartWayKeepsTheStepsReadAsTheSequence)
     EXPECT_EQ(table.StepToByte(9000), 0x24);
 }
 
-TEST_F(PatternFileTest, SaveReplacesAnOldFileKeepingItsPermissions)
+TEST_F(PatternFilePosixTest, SaveReplacesAnOldFileKeepingItsPermissions)
 {
     const std::string path = PathOf("song.r");
     WriteFile(path, Bytes(100, 0xEE));
@@ -320,7 +322,7 @@ TEST_F(PatternFileTest, SaveReplacesAnOldFileKeepingItsPermissions)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.r"});
 }
 
-TEST_F(PatternFileTest, SaveThroughALinkWritesItsTargetAndCreatesAMissingOne)
+TEST_F(PatternFilePosixTest, SaveThroughALinkWritesItsTargetAndCreatesAMissingOne)
 {
     std::filesystem::create_directory(folder_ / "songs");
     WriteFile(PathOf("songs/real.r"), {0xEE});
@@ -341,7 +343,7 @@ TEST_F(PatternFileTest, SaveThroughALinkWritesItsTargetAndCreatesAMissingOne)
     }
 }
 
-TEST_F(PatternFileTest, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
+TEST_F(PatternFilePosixTest, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root may give a file another owner";
@@ -360,7 +362,7 @@ TEST_F(PatternFileTest, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
     EXPECT_EQ(ReadFile(path), (Bytes{1, 2, 3}));
 }
 
-TEST_F(PatternFileTest, ReadOnlyFileIsRefusedAsAPlainWriteWouldRefuseIt)
+TEST_F(PatternFilePosixTest, ReadOnlyFileIsRefusedAsAPlainWriteWouldRefuseIt)
 {
     const std::string path = PathOf("kept.r");
     WriteFile(path, {0xEE});
@@ -384,7 +386,7 @@ TEST_F(PatternFileTest, ReadOnlyFileIsRefusedAsAPlainWriteWouldRefuseIt)
     }
 }
 
-TEST_F(PatternFileTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
+TEST_F(PatternFilePosixTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
 {
     // The folder and its files belong to the unprivileged user, who may write the files but not the folder.
     const std::string path = PathOf("song.r");
@@ -433,7 +435,7 @@ TEST_F(PatternFileTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace
     ::chmod(folder_.c_str(), 0700);
 }
 
-TEST_F(PatternFileTest, UnreadableFileSaysWhyItDidNotLoad)
+TEST_F(PatternFilePosixTest, UnreadableFileSaysWhyItDidNotLoad)
 {
     const std::string path = PathOf("secret.r");
     WriteFile(path, {0x01, 0x02});
@@ -450,7 +452,7 @@ TEST_F(PatternFileTest, UnreadableFileSaysWhyItDidNotLoad)
     });
 }
 
-TEST_F(PatternFileTest, ASaveKilledPartWayLeavesAFileTheNextSaveProvesStaleAndRemoves)
+TEST_F(PatternFilePosixTest, ASaveKilledPartWayLeavesAFileTheNextSaveProvesStaleAndRemoves)
 {
     const std::string path = PathOf("song.r");
     const Bytes old = {0xDE, 0xAD};
@@ -505,7 +507,7 @@ TEST_F(PatternFileTest, ASaveKilledPartWayLeavesAFileTheNextSaveProvesStaleAndRe
     EXPECT_EQ(ReadFile(path), old);
 }
 
-TEST_F(PatternFileTest, ProgressCountsTheStepsAndACancelledLoadChangesNothing)
+TEST_F(PatternFilePosixTest, ProgressCountsTheStepsAndACancelledLoadChangesNothing)
 {
     const StepTable saved = CountingSteps(100);
     std::vector<std::int64_t> reports;
@@ -544,7 +546,7 @@ TEST_F(PatternFileTest, ProgressCountsTheStepsAndACancelledLoadChangesNothing)
     }
 }
 
-TEST_F(PatternFileTest, FailedSaveLeavesTheOldFileAndNamesTheReason)
+TEST_F(PatternFilePosixTest, FailedSaveLeavesTheOldFileAndNamesTheReason)
 {
     const std::string path = PathOf("song.r");
     const Bytes old = {0xDE, 0xAD, 0xBE, 0xEF};
