@@ -3,9 +3,10 @@
 // parity, no flow control, no translation of any byte (a 0x0A goes out as 0x0A),
 // and never blocking. Termios on Linux, the communications API on Windows.
 
+#include "core/SystemHandle.h"
+
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -45,13 +46,7 @@ public:
 private:
     bool Fail();
 
-    // The open device as each system holds it; none while closed.
-    struct Handle;
-    struct HandleCloser {
-        void operator()(Handle* handle) const;
-    };
-
     std::string device_;
     int error_ = 0;
-    std::unique_ptr<Handle, HandleCloser> handle_;
+    SystemHandle handle_;
 };

@@ -2,7 +2,6 @@
 #include "playback/PortProbe.h"
 #include "playback/linux/ParportWriter.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -59,9 +58,8 @@ PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::s
     report.port = port.Name();
     const std::string device = ParportWriter::DevicePath(port, deviceFolder);
     report.device = device;
-    // Opened as the writer opens it: without waiting for the device.
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    const SystemHandle opened = ParportWriter::Open(device);
+    if (!opened.IsOpen()) {
         const int error = errno;
         if (error == ENOENT)
             report.reason = WhyMissing(systemFolder, port.number - 1);
@@ -72,8 +70,8 @@ PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::s
             report.reason = SystemErrorText(error);
         return report;
     }
-    if (::ioctl(fd, PPCLAIM) == 0) {
-        ::ioctl(fd, PPRELEASE);
+    if (::ioctl(opened.Get(), PPCLAIM) == 0) {
+        ::ioctl(opened.Get(), PPRELEASE);
         report.usable = true;
     } else if (errno == EBUSY) {
         report.reason = "busy: another program or driver holds the port";
@@ -82,6 +80,5 @@ PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::s
     } else {
         report.reason = SystemErrorText(errno);
     }
-    ::close(fd);
     return report;
 }

@@ -3,6 +3,7 @@
 // Each write opens the device without blocking, claims the port, sets the data
 // lines, releases the port and closes the device.
 
+#include "core/SystemHandle.h"
 #include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 
@@ -20,6 +21,9 @@ public:
 
     // "/dev/parport0" for LPT1.
     static std::string DevicePath(ParallelAddress port, std::string_view deviceFolder = "/dev");
+    // Opens the device without blocking, so one that does not answer cannot hold the
+    // output thread in open; errno says why when it did not open.
+    static SystemHandle Open(const std::string& path);
 
 private:
     PortState Failed(int error);

@@ -37,17 +37,9 @@ std::uint64_t TakeCount(int fd)
 } // namespace
 
 TimerFdStepTimer::TimerFdStepTimer()
-    : timerFd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-    , wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    , wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-}
-
-TimerFdStepTimer::~TimerFdStepTimer()
-{
-    if (timerFd_ >= 0)
-        ::close(timerFd_);
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
 }
 
 void TimerFdStepTimer::Start(std::chrono::milliseconds interval)
@@ -56,22 +48,22 @@ void TimerFdStepTimer::Start(std::chrono::milliseconds interval)
     schedule.it_interval = ToTimespec(interval);
     schedule.it_value = ToTimespec(MonotonicNow() + interval);
     // Setting the timer also clears the expirations not yet read: a restart never plays a stale step.
-    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr);
+    ::timerfd_settime(timer_.Get(), TFD_TIMER_ABSTIME, &schedule, nullptr);
 }
 
 StepTimer::Wake TimerFdStepTimer::WaitForStep()
 {
     for (;;) {
-        pollfd fds[] = {{wakeFd_, POLLIN, 0}, {timerFd_, POLLIN, 0}};
+        pollfd fds[] = {{wake_.Get(), POLLIN, 0}, {timer_.Get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return Wake::Failed;
         }
         // A stop or a new interval goes before a step that fell due at the same moment.
-        if ((fds[0].revents & POLLIN) != 0 && TakeCount(wakeFd_) != 0)
+        if ((fds[0].revents & POLLIN) != 0 && TakeCount(wake_.Get()) != 0)
             return Wake::Interrupted;
-        if ((fds[1].revents & POLLIN) != 0 && TakeCount(timerFd_) != 0)
+        if ((fds[1].revents & POLLIN) != 0 && TakeCount(timer_.Get()) != 0)
             return Wake::StepDue;
         if (((fds[0].revents | fds[1].revents) & (POLLERR | POLLNVAL)) != 0)
             return Wake::Failed;
@@ -81,5 +73,5 @@ StepTimer::Wake TimerFdStepTimer::WaitForStep()
 void TimerFdStepTimer::Interrupt()
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(wake_.Get(), &one, sizeof one);
 }

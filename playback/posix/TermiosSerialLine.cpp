@@ -8,31 +8,14 @@
 
 #include <cerrno>
 
-struct SerialLine::Handle {
-    explicit Handle(int descriptor)
-        : fd(descriptor)
-    {
-    }
-    ~Handle() { ::close(fd); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    const int fd;
-};
-
-void SerialLine::HandleCloser::operator()(Handle* handle) const
-{
-    std::default_delete<Handle>()(handle);
-}
-
 bool SerialLine::Open()
 {
     Close();
     // Non-blocking: neither a modem line nor a full queue may ever hold up the output thread.
-    const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    handle_ = SystemHandle(::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!handle_.IsOpen())
         return Fail();
-    handle_.reset(new Handle(fd));
+    const int fd = handle_.Get();
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return Fail();
@@ -56,17 +39,17 @@ bool SerialLine::Fail()
 
 void SerialLine::Close()
 {
-    handle_.reset();
+    handle_.Close();
 }
 
 bool SerialLine::IsOpen() const
 {
-    return handle_ != nullptr;
+    return handle_.IsOpen();
 }
 
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
-    pollfd wait{handle_->fd, POLLIN, 0};
+    pollfd wait{handle_.Get(), POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(limit.count()));
     if (ready < 0) {
         error_ = errno;
@@ -75,7 +58,7 @@ SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
     if (ready == 0)
         return Heard::Nothing;
     unsigned char heard[64];
-    const ssize_t count = ::read(handle_->fd, heard, sizeof heard);
+    const ssize_t count = ::read(handle_.Get(), heard, sizeof heard);
     if (count > 0)
         return Heard::Byte;
     // Readable yet nothing to read: the far end hung up.
@@ -86,12 +69,12 @@ SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 int SerialLine::Queued()
 {
     int queued = 0;
-    return ::ioctl(handle_->fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+    return ::ioctl(handle_.Get(), TIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 SerialLine::Sent SerialLine::Send(std::uint8_t value)
 {
-    const ssize_t written = ::write(handle_->fd, &value, 1);
+    const ssize_t written = ::write(handle_.Get(), &value, 1);
     if (written == 1)
         return Sent::Sent;
     if (written < 0 && errno != EAGAIN) {

@@ -23,9 +23,9 @@ WaitableStepTimer::WaitableStepTimer(Precision wanted)
                  : nullptr)
     , wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
-    if (timer_ == nullptr) {
-        timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-        raisedTimerResolution_ = timer_ != nullptr && timeBeginPeriod(1) == TIMERR_NOERROR;
+    if (!timer_.IsOpen()) {
+        timer_ = SystemHandle(CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));
+        raisedTimerResolution_ = timer_.IsOpen() && timeBeginPeriod(1) == TIMERR_NOERROR;
     }
 }
 
@@ -33,10 +33,6 @@ WaitableStepTimer::~WaitableStepTimer()
 {
     if (raisedTimerResolution_)
         timeEndPeriod(1);
-    if (timer_ != nullptr)
-        CloseHandle(timer_);
-    if (wake_ != nullptr)
-        CloseHandle(wake_);
 }
 
 void WaitableStepTimer::Start(std::chrono::milliseconds interval)
@@ -49,7 +45,7 @@ StepTimer::Wake WaitableStepTimer::WaitForStep()
 {
     for (;;) {
         // A stop or a new interval goes before a step that is already due, as in the wait below.
-        if (WaitForSingleObject(wake_, 0) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(wake_.Get(), 0) == WAIT_OBJECT_0)
             return Wake::Interrupted;
         const auto now = Now();
         if (now >= next_) {
@@ -61,9 +57,9 @@ StepTimer::Wake WaitableStepTimer::WaitForStep()
         LARGE_INTEGER due{};
         due.QuadPart = -std::max<LONGLONG>(1, static_cast<LONGLONG>((next_ - now).count() / 100));
         // Unset, the timer would never signal and only a stop could end the wait.
-        if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
+        if (!SetWaitableTimer(timer_.Get(), &due, 0, nullptr, nullptr, FALSE))
             return Wake::Failed;
-        const HANDLE handles[] = {wake_, timer_};
+        const HANDLE handles[] = {wake_.Get(), timer_.Get()};
         // The wake event comes first, so a stop goes before a step that fell due at the same moment.
         switch (WaitForMultipleObjects(2, handles, FALSE, INFINITE)) {
         case WAIT_OBJECT_0:
@@ -78,5 +74,5 @@ StepTimer::Wake WaitableStepTimer::WaitForStep()
 
 void WaitableStepTimer::Interrupt()
 {
-    SetEvent(wake_);
+    SetEvent(wake_.Get());
 }

@@ -4,6 +4,7 @@
 // interval. Where the system refuses a high-resolution timer (before Windows 10
 // 1803), a plain waitable timer serves, with the system timer raised to 1 ms.
 
+#include "core/SystemHandle.h"
 #include "playback/StepSchedule.h"
 #include "playback/StepTimer.h"
 
@@ -23,7 +24,7 @@ public:
     WaitableStepTimer(const WaitableStepTimer&) = delete;
     WaitableStepTimer& operator=(const WaitableStepTimer&) = delete;
 
-    bool IsUsable() const { return timer_ != nullptr && wake_ != nullptr; }
+    bool IsUsable() const { return timer_.IsOpen() && wake_.IsOpen(); }
     // Whether this timer raised the system timer to 1 ms (and lowers it again when it goes).
     bool RaisedSystemTimer() const { return raisedTimerResolution_; }
 
@@ -32,8 +33,8 @@ public:
     void Interrupt() override;
 
 private:
-    HANDLE timer_ = nullptr;
-    HANDLE wake_ = nullptr;
+    SystemHandle timer_;
+    SystemHandle wake_;
     bool raisedTimerResolution_ = false;
     // The output thread's own.
     StepSchedule schedule_;

@@ -9,14 +9,18 @@ WinPortWriter::WinPortWriter(ParallelAddress port)
 
 PortState WinPortWriter::Write(std::uint8_t value)
 {
-    const HANDLE port = CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (port == INVALID_HANDLE_VALUE)
+    const SystemHandle port = Open(name_);
+    if (!port.IsOpen())
         return Failed();
     DWORD written = 0;
-    const bool wrote = WriteFile(port, &value, 1, &written, nullptr) && written == 1;
-    const PortState state = wrote ? PortState::Written : Failed();
-    CloseHandle(port);
-    return state;
+    const bool wrote = WriteFile(port.Get(), &value, 1, &written, nullptr) && written == 1;
+    return wrote ? PortState::Written : Failed();
+}
+
+SystemHandle WinPortWriter::Open(const std::string& name)
+{
+    const HANDLE port = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return SystemHandle(port == INVALID_HANDLE_VALUE ? kNoHandle : port);
 }
 
 PortState WinPortWriter::Failed()

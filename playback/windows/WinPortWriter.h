@@ -2,6 +2,7 @@
 // Windows: the port is the device named as the user chose it ("LPT1" ...),
 // opened for writing, written one byte and closed at every step.
 
+#include "core/SystemHandle.h"
 #include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 
@@ -12,6 +13,9 @@ public:
     explicit WinPortWriter(ParallelAddress port);
     PortState Write(std::uint8_t value) override;
     int LastError() const override { return lastError_; }
+
+    // Opens the port by its name for writing; GetLastError() says why when it did not open.
+    static SystemHandle Open(const std::string& name);
 
 private:
     PortState Failed();

@@ -2,23 +2,6 @@
 
 #include <windows.h>
 
-struct SerialLine::Handle {
-    explicit Handle(HANDLE opened)
-        : handle(opened)
-    {
-    }
-    ~Handle() { CloseHandle(handle); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    const HANDLE handle;
-};
-
-void SerialLine::HandleCloser::operator()(Handle* handle) const
-{
-    std::default_delete<Handle>()(handle);
-}
-
 bool SerialLine::Open()
 {
     Close();
@@ -27,7 +10,7 @@ bool SerialLine::Open()
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return Fail();
-    handle_.reset(new Handle(handle));
+    handle_ = SystemHandle(handle);
     DCB settings{};
     settings.DCBlength = sizeof settings;
     if (!GetCommState(handle, &settings))
@@ -67,17 +50,17 @@ bool SerialLine::Fail()
 
 void SerialLine::Close()
 {
-    handle_.reset();
+    handle_.Close();
 }
 
 bool SerialLine::IsOpen() const
 {
-    return handle_ != nullptr;
+    return handle_.IsOpen();
 }
 
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
-    const HANDLE handle = handle_->handle;
+    const HANDLE handle = handle_.Get();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         unsigned char heard[64];
@@ -99,7 +82,7 @@ int SerialLine::Queued()
 {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(handle_->handle, &errors, &status))
+    if (!ClearCommError(handle_.Get(), &errors, &status))
         return -1;
     return static_cast<int>(status.cbOutQue);
 }
@@ -107,7 +90,7 @@ int SerialLine::Queued()
 SerialLine::Sent SerialLine::Send(std::uint8_t value)
 {
     DWORD written = 0;
-    if (WriteFile(handle_->handle, &value, 1, &written, nullptr))
+    if (WriteFile(handle_.Get(), &value, 1, &written, nullptr))
         return written == 1 ? Sent::Sent : Sent::Full;
     const DWORD error = GetLastError();
     error_ = static_cast<int>(error);
