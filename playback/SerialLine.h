@@ -19,14 +19,13 @@ public:
         : device_(std::move(device))
     {
     }
-    ~SerialLine() = default;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
     // False when the device cannot be opened or set up; Error() says why.
     bool Open();
-    void Close();
-    bool IsOpen() const;
+    void Close() { handle_.Close(); }
+    bool IsOpen() const { return handle_.IsOpen(); }
 
     enum class Heard { Byte, Nothing, Failed };
     // Waits at most `limit` for the device to send something, and takes what came.

@@ -37,16 +37,6 @@ bool SerialLine::Fail()
     return false;
 }
 
-void SerialLine::Close()
-{
-    handle_.Close();
-}
-
-bool SerialLine::IsOpen() const
-{
-    return handle_.IsOpen();
-}
-
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
     pollfd wait{handle_.Get(), POLLIN, 0};

@@ -48,16 +48,6 @@ bool SerialLine::Fail()
     return false;
 }
 
-void SerialLine::Close()
-{
-    handle_.Close();
-}
-
-bool SerialLine::IsOpen() const
-{
-    return handle_.IsOpen();
-}
-
 SerialLine::Heard SerialLine::Listen(std::chrono::milliseconds limit)
 {
     const HANDLE handle = handle_.Get();
