@@ -11,7 +11,7 @@
 #include "bench/PlayingWindow.h"
 #include "bench/TimerLoop.h"
 #include "playback/StepTimer.h"
-#include "playback/TimerFdStepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 
 #include <QEventLoop>
 #include <QFileDialog>

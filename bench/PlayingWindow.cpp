@@ -54,7 +54,7 @@ bool WriteRandomPattern(const std::filesystem::path& file, int steps)
 PlayingWindow::PlayingWindow(Player::TimerFactory makeTimer, std::size_t writesPerRun)
     : writesPerRun_(writesPerRun)
 {
-    const auto openPort = [this](std::string_view) {
+    const auto openPort = [this](const PortAddress&) {
         port_ = std::make_shared<RecordingPort>();
         port_->Reserve(writesPerRun_);
         return port_;

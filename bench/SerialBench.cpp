@@ -8,7 +8,7 @@
 #include "playback/OutputThread.h"
 #include "playback/SerialWriter.h"
 #include "playback/ThreadPriority.h"
-#include "playback/TimerFdStepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 #include "support/PseudoTerminal.h"
 
 #include <atomic>
@@ -63,7 +63,7 @@ public:
         steps_.reserve(kMostSteps);
         written_.reserve(kMostSteps);
     }
-    bool Open(const std::function<bool()>& stopping) override { return device_->Open(stopping); }
+    PortReady Open(const std::function<bool()>& stopping) override { return device_->Open(stopping); }
     void Close() override { device_->Close(); }
     PortState Write(std::uint8_t value) override
     {

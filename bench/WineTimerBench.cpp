@@ -9,7 +9,7 @@
 
 #include "bench/Bench.h"
 #include "bench/TimerLoop.h"
-#include "playback/TimerFdStepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // would do. Unlike a replacement it is not all or nothing, so a failure once
 // writing has begun leaves the file incomplete; Damaged() says so.
 
-#include "patterns/FileDescriptor.h"
+#include "core/SystemHandle.h"
 #include "patterns/SystemFiles.h"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ public:
 private:
     int Fail(int error);
 
-    FileDescriptor file_;
+    SystemHandle file_;
     std::int64_t length_ = 0;
     int error_ = 0;
     bool begun_ = false;

@@ -6,7 +6,7 @@
 // process killed meanwhile leaves it behind, under a name that lets the next save
 // in the folder prove it a leftover and remove it (see TemporaryFileName.h).
 
-#include "patterns/FileDescriptor.h"
+#include "core/SystemHandle.h"
 #include "patterns/SystemFiles.h"
 
 #include <cstddef>
@@ -38,7 +38,7 @@ private:
     const Folder& folder_;
     std::string target_;
     std::string temporary_;
-    FileDescriptor file_;
+    SystemHandle file_;
     int error_ = 0;
     bool committed_ = false;
 };

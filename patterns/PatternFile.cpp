@@ -1,6 +1,6 @@
 #include "patterns/PatternFile.h"
 
-#include "patterns/FileDescriptor.h"
+#include "core/SystemHandle.h"
 #include "patterns/FileOverwrite.h"
 #include "patterns/FileReplacement.h"
 #include "patterns/PatternFileName.h"
@@ -40,7 +40,7 @@ int WriteSteps(const StepTable& table, Destination& destination, const FileProgr
 
 LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const FileProgress& progress)
 {
-    FileDescriptor file;
+    SystemHandle file;
     std::int64_t size = 0;
     if (const int error = OpenPlainFileForReading(fileName, file, size); error != 0)
         return {error == NotPlainFileError() ? LoadStatus::NotPlainFile : LoadStatus::NotOpened, 0, ErrorText(error)};
@@ -65,7 +65,7 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
     return result;
 }
 
-LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t totalSteps, const FileProgress& progress)
+LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t totalSteps, const FileProgress& progress)
 {
     // A file the memory cannot hold is refused before anything changes; growing the
     // table step by step could still run out half way, which ends the read like an error.

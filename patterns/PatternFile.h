@@ -8,7 +8,7 @@
 // The file's length N is the number of steps; every byte value is valid.
 
 #include "core/StepTable.h"
-#include "patterns/FileDescriptor.h"
+#include "core/SystemHandle.h"
 #include "patterns/FileProgress.h"
 
 #include <cstdint>
@@ -51,7 +51,7 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
 // Reads an open file to its end, as LoadPatternFile does once it has checked it,
 // straight into the table; totalSteps, the length when known, lets the table grow
 // just once. A cancel here leaves the table part way: LoadPatternFile copies first.
-LoadResult ReadPatternSteps(StepTable& table, NativeFile file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
+LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
 
 // Writes every step, one byte each, as a plain write to the name would, but safer:
 // - the new file is written beside the old one and renamed over it once complete and

@@ -2,19 +2,12 @@
 // What pattern files are called: the ".r" extension that Save gives every name,
 // and the filters the open and save dialogs offer.
 
+// PathStyle, and kNativePathStyle from the subfolder of the system being built.
+#include "NativePathStyle.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// Which characters end a folder in a path: "/" on POSIX systems; "\", "/" and
-// the drive's ":" on Windows.
-enum class PathStyle { Posix, Windows };
-
-#ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
-#else
-inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
-#endif
 
 inline constexpr std::string_view kPatternExtension = ".r";
 

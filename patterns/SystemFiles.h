@@ -10,7 +10,7 @@
 // Errors: each call returns 0 or the system's error code, errno on POSIX systems
 // and GetLastError() on Windows; ErrorText puts a code into the system's words.
 
-#include "patterns/FileDescriptor.h"
+#include "core/SystemHandle.h"
 #include "patterns/TemporaryFileName.h"
 
 #include <cstddef>
@@ -22,19 +22,19 @@
 // Opens a plain file for reading and tells its length. A folder, device or pipe
 // is refused with NotPlainFileError(), as its bytes could flow for ever or never
 // come; naming a pipe does not hang the caller.
-int OpenPlainFileForReading(const std::string& name, FileDescriptor& file, std::int64_t& size);
+int OpenPlainFileForReading(const std::string& name, SystemHandle& file, std::int64_t& size);
 // The error code that says a name is something other than a plain file.
 int NotPlainFileError();
 
 // Reads what comes next, up to the size of `into`; `got` is 0 at the end of the file.
-int ReadSome(NativeFile file, std::span<std::uint8_t> into, std::size_t& got);
+int ReadSome(NativeHandle file, std::span<std::uint8_t> into, std::size_t& got);
 
 // The folder a save writes in. On POSIX systems it is held open and names in it are
 // reached relative to it, so a name's length never depends on the folder's path; on
 // Windows it is the path.
 struct Folder {
     std::string path;
-    FileDescriptor handle;
+    SystemHandle handle;
 };
 
 // `path` may end with a separator; "" is the current folder.
@@ -56,32 +56,30 @@ struct FileFacts {
 int LookUp(const Folder& folder, const std::string& name, FileFacts& facts);
 
 // Creates a file that must not exist yet and opens it for writing.
-int CreateNewFileIn(const Folder& folder, const std::string& name, FileDescriptor& file);
+int CreateNewFileIn(const Folder& folder, const std::string& name, SystemHandle& file);
 // Whether CreateNewFileIn failed only because the name is taken.
 bool IsNameTaken(int error);
 // Whether CreateNewFileIn failed because the folder takes no new files from this process.
 bool RefusesNewFiles(int error);
 
 // Opens an existing plain file for writing from its start, keeping its contents for now.
-int OpenForOverwriteIn(const Folder& folder, const std::string& name, FileDescriptor& file);
+int OpenForOverwriteIn(const Folder& folder, const std::string& name, SystemHandle& file);
 
 // Best effort: gives `file` the permissions, owner and group of `original` where this
 // process may set them. On Windows nothing is done: a new file takes its rights from its folder.
-void CopyOwnership(const FileFacts& original, NativeFile file);
+void CopyOwnership(const FileFacts& original, NativeHandle file);
 
 // Writes the first of `bytes` (at least one, so `bytes` must not be empty);
 // `written` says how many.
-int WriteSome(NativeFile file, std::span<const std::uint8_t> bytes, std::size_t& written);
+int WriteSome(NativeHandle file, std::span<const std::uint8_t> bytes, std::size_t& written);
 // Writes all of `bytes`.
-int WriteAll(NativeFile file, std::span<const std::uint8_t> bytes);
+int WriteAll(NativeHandle file, std::span<const std::uint8_t> bytes);
 
 // Cuts the file, open for writing, to `length` bytes.
-int TruncateTo(NativeFile file, std::int64_t length);
+int TruncateTo(NativeHandle file, std::int64_t length);
 
 // Returns once everything written to the file is on the disk.
-int FlushToDisk(NativeFile file);
-
-int CloseFile(NativeFile file);
+int FlushToDisk(NativeHandle file);
 
 // Renames `from` to `to` in the folder in one step, replacing a file of that name, and
 // returns once the rename itself is on the disk, so a power cut cannot bring back the old file.

@@ -5,10 +5,6 @@
 #include <cwctype>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 constexpr std::wstring_view kExtended = L"\\\\?\\";
@@ -153,15 +149,3 @@ std::wstring ExtendedLengthPath(std::wstring_view name, std::wstring_view curren
         return std::wstring(kExtendedUnc) + full.substr(2);
     return std::wstring(kExtended) + full;
 }
-
-#ifdef _WIN32
-std::wstring ForWindowsFileCalls(std::wstring_view name)
-{
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(size, L'\0');
-    const DWORD length = size == 0 ? 0 : GetCurrentDirectoryW(size, folder.data());
-    // Changed meanwhile to a longer one: relative names are left to the system.
-    folder.resize(length < size ? length : 0);
-    return ExtendedLengthPath(name, folder);
-}
-#endif

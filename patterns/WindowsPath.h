@@ -7,7 +7,7 @@
 // relative name and trims no trailing dot or space. So the conversion does all that.
 //
 // The conversion is pure, the process's current folder an argument, so it is tested
-// on every system.
+// on every system; windows/WindowsFileCalls.h applies it to the process's own folder.
 
 #include <cstddef>
 #include <string>
@@ -25,8 +25,3 @@ inline constexpr std::size_t kLegacyPathLimit = 260;
 // folder ("D:song.r") is taken from that drive's root, as the system does when the
 // process has never been in that drive.
 std::wstring ExtendedLengthPath(std::wstring_view name, std::wstring_view currentFolder);
-
-#ifdef _WIN32
-// ExtendedLengthPath from the process's current folder.
-std::wstring ForWindowsFileCalls(std::wstring_view name);
-#endif

@@ -69,7 +69,7 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
     // when opened is waited for, and the first step then follows one interval after it is
     // ready. Stop ends the wait (the gate), an interval change during it is taken up by the
     // timer's pending interrupt.
-    if (s.port->Open([&s] { return s.gate.IsClosed(); }))
+    if (s.port->Open([&s] { return s.gate.IsClosed(); }) == PortReady::AfterWait)
         s.timer->Start(std::chrono::milliseconds(s.intervalMs.load()));
     while (stepCount > 0) {
         const StepTimer::Wake wake = s.timer->WaitForStep();

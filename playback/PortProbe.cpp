@@ -24,9 +24,9 @@ PortReport ProbeWithPatience(std::string_view portName, std::string_view device,
 std::vector<PortReport> ProbeParallelPorts()
 {
     std::vector<PortReport> reports;
-    for (const char* port : {"LPT1", "LPT2", "LPT3"}) {
+    for (const ParallelAddress port : kParallelPorts) {
         reports.push_back(
-            ProbeWithPatience(port, PortDevice(port), [port] { return ProbePort(port); }, std::chrono::milliseconds(500)));
+            ProbeWithPatience(port.Name(), PortDevice(port), [port] { return ProbePort(port); }, std::chrono::milliseconds(500)));
     }
     return reports;
 }

@@ -2,6 +2,8 @@
 // Whether each parallel port can be used right now, and if not, why and what to
 // do about it: what `ravelon --list-ports` tells the user.
 
+#include "playback/PortAddress.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -18,14 +20,14 @@ struct PortReport {
 // Looks at one port as its writer would use it. May block in the device: a port held
 // by another driver keeps the claim waiting. On Linux, deviceFolder is "/dev" and
 // systemFolder "/sys" in the program; tests point them at folders of their own.
-PortReport ProbePort(std::string_view portName, std::string_view deviceFolder = "/dev", std::string_view systemFolder = "/sys");
-// The device a port name maps to on this system.
-std::string PortDevice(std::string_view portName);
+PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder = "/dev", std::string_view systemFolder = "/sys");
+// The device a parallel port maps to on this system.
+std::string PortDevice(ParallelAddress port);
 
 // Runs `probe` on a thread of its own and waits at most `patience` for it. A probe that
 // takes longer is left to finish alone, and the report says the device did not answer.
 PortReport ProbeWithPatience(std::string_view portName, std::string_view device, std::function<PortReport()> probe,
                              std::chrono::milliseconds patience);
 
-// LPT1 to LPT3, each probed with half a second's patience.
+// Each of kParallelPorts, probed with half a second's patience.
 std::vector<PortReport> ProbeParallelPorts();

@@ -10,9 +10,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 
 // What became of a step's byte, as far as the writer can tell.
 enum class PortState : std::uint8_t {
@@ -22,16 +20,22 @@ enum class PortState : std::uint8_t {
     Skipped = 3,   // the device is still busy with earlier bytes; this one was left out so the lights do not lag
 };
 
+// When a device opened at ON may take the first step.
+enum class PortReady {
+    Now,        // the schedule goes on from ON
+    AfterWait,  // Open waited for the device, so the schedule starts afresh from the end of the wait
+};
+
 class PortWriter {
 public:
     virtual ~PortWriter() = default;
     // Called on the output thread before the first step. May wait for the device to be
-    // ready, as long as `stopping` stays false; true when it did, so the schedule starts
-    // after the wait rather than from ON.
-    virtual bool Open(const std::function<bool()>& stopping)
+    // ready, as long as `stopping` stays false. A device that cannot be opened is not
+    // waited for: its first step comes back Unavailable, and LastError says why.
+    virtual PortReady Open(const std::function<bool()>& stopping)
     {
         static_cast<void>(stopping);
-        return false;
+        return PortReady::Now;
     }
     // Called on the output thread when it ends: after it the device is free for others.
     virtual void Close() {}
@@ -44,9 +48,3 @@ public:
     // system takes the port's own name.
     virtual std::string Device() const { return {}; }
 };
-
-// The writer for the port named as the user chose it ("LPT1", "LPT2", "LPT3") on the
-// system this program was built for, or for a device port's address (see DevicePorts).
-// Shared, because a thread held up in the device keeps using it after the window has
-// moved on.
-std::shared_ptr<PortWriter> MakeSystemPortWriter(std::string_view portName);

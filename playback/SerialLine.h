@@ -3,6 +3,8 @@
 // parity, no flow control, no translation of any byte (a 0x0A goes out as 0x0A),
 // and never blocking. Termios on Linux, the communications API on Windows.
 
+#include "core/SystemHandle.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -17,14 +19,13 @@ public:
         : device_(std::move(device))
     {
     }
-    ~SerialLine() { Close(); }
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
     // False when the device cannot be opened or set up; Error() says why.
     bool Open();
-    void Close();
-    bool IsOpen() const;
+    void Close() { handle_.Close(); }
+    bool IsOpen() const { return handle_.IsOpen(); }
 
     enum class Heard { Byte, Nothing, Failed };
     // Waits at most `limit` for the device to send something, and takes what came.
@@ -46,9 +47,5 @@ private:
 
     std::string device_;
     int error_ = 0;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    SystemHandle handle_;
 };

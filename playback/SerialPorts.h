@@ -2,7 +2,7 @@
 // The serial ports present: USB boards and adapters (ttyACM, ttyUSB), and built-in
 // ports that have a UART behind them.
 
-#include "playback/DevicePorts.h"
+#include "playback/DevicePort.h"
 
 #include <string>
 #include <vector>

@@ -9,14 +9,15 @@ SerialWriter::SerialWriter(std::string device, Timing timing)
 {
 }
 
-bool SerialWriter::Open(const std::function<bool()>& stopping)
+PortReady SerialWriter::Open(const std::function<bool()>& stopping)
 {
     if (!line_.Open()) {
+        // Kept for the first step, which reports it; the retry period starts now.
         Failed(line_.Error());
-        return false;
+        return PortReady::Now;
     }
     WaitUntilReady(stopping);
-    return true;
+    return PortReady::AfterWait;
 }
 
 void SerialWriter::WaitUntilReady(const std::function<bool()>& stopping)

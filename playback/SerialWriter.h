@@ -33,7 +33,7 @@ public:
     {
     }
 
-    bool Open(const std::function<bool()>& stopping) override;
+    PortReady Open(const std::function<bool()>& stopping) override;
     void Close() override { line_.Close(); }
     PortState Write(std::uint8_t value) override;
     int LastError() const override { return lastError_; }

@@ -26,5 +26,5 @@ public:
 };
 
 // Linux: an absolute timerfd woken by an eventfd. Windows: a high-resolution
-// waitable timer. Elsewhere, or where those are refused: a condition variable.
+// waitable timer. Where the system refuses those: a condition variable.
 std::unique_ptr<StepTimer> MakeSystemStepTimer();

@@ -6,7 +6,8 @@
 PortBox::PortBox(QWidget* parent)
     : QComboBox(parent)
 {
-    addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")});
+    for (const ParallelAddress port : kParallelPorts)
+        addItem(QString::fromStdString(port.Name()), QVariant::fromValue(PortAddress(port)));
     // The result is handed over here, on the window's thread: the worker touches no widget.
     connect(&search_, &QFutureWatcher<std::vector<DevicePort>>::finished, this, [this] {
         searching_ = false;
@@ -41,16 +42,15 @@ void PortBox::showPopup()
     QComboBox::showPopup();
 }
 
-std::string PortBox::ChosenAddress() const
+PortAddress PortBox::ChosenAddress() const
 {
-    const QVariant address = currentData();
-    return (address.isValid() ? address.toString() : currentText()).toStdString();
+    return currentData().value<PortAddress>();
 }
 
 void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
 {
     const int chosen = currentIndex();
-    const QString chosenAddress = currentData().toString();
+    const QVariant chosenAddress = currentData();
     const QString chosenName = currentText();
     const QVariant chosenHint = itemData(chosen, Qt::ToolTipRole);
     {
@@ -62,13 +62,13 @@ void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
 }
 
-void PortBox::ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QString& chosenAddress, const QString& chosenName,
+void PortBox::ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QVariant& chosenAddress, const QString& chosenName,
                              const QVariant& chosenHint)
 {
     while (count() > kFixedPorts)
         removeItem(count() - 1);
     for (const DevicePort& device : devices) {
-        addItem(QString::fromStdString(device.name), QString::fromStdString(device.address));
+        addItem(QString::fromStdString(device.name), QVariant::fromValue(device.address));
         setItemData(count() - 1, QString::fromStdString(device.description), Qt::ToolTipRole);
     }
     if (chosen >= kFixedPorts) {

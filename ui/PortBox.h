@@ -6,13 +6,16 @@
 // shows, and again each time the list drops down.
 
 #include "playback/DevicePorts.h"
+#include "playback/PortAddress.h"
 
 #include <QComboBox>
 #include <QFutureWatcher>
 
 #include <functional>
-#include <string>
 #include <vector>
+
+// The items keep their addresses as item data.
+Q_DECLARE_METATYPE(PortAddress)
 
 class PortBox : public QComboBox {
     Q_OBJECT
@@ -31,17 +34,17 @@ public:
     void Refresh();
     // A search is under way or asked for.
     bool Searching() const { return searching_ || searchAgain_; }
-    // What playback opens for the chosen item: a device's address, or the port's name.
-    std::string ChosenAddress() const;
+    // What playback opens for the chosen item.
+    PortAddress ChosenAddress() const;
 
     void showPopup() override;
 
 private:
     void ShowDevices(const std::vector<DevicePort>& devices);
-    void ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QString& chosenAddress, const QString& chosenName,
+    void ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QVariant& chosenAddress, const QString& chosenName,
                         const QVariant& chosenHint);
 
-    static constexpr int kFixedPorts = 3;
+    static constexpr int kFixedPorts = static_cast<int>(kParallelPorts.size());
     QFutureWatcher<std::vector<DevicePort>> search_;
     // Until the search's result is shown: the future alone counts as done before that.
     bool searching_ = false;

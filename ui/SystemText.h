@@ -6,11 +6,4 @@
 
 #include <string>
 
-inline QString SystemText(const std::string& text)
-{
-#ifdef _WIN32
-    return QString::fromStdString(text);
-#else
-    return QString::fromLocal8Bit(text.c_str());
-#endif
-}
+QString SystemText(const std::string& text);

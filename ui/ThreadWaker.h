@@ -8,12 +8,7 @@
 
 #include <QObject>
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-class QWinEventNotifier;
-#else
-class QSocketNotifier;
-#endif
+#include <memory>
 
 class ThreadWaker : public QObject {
     Q_OBJECT
@@ -34,12 +29,7 @@ signals:
 private:
     void Deliver();
 
-#ifdef Q_OS_WIN
-    HANDLE event_ = nullptr;
-    QWinEventNotifier* notifier_ = nullptr;
-#else
-    int readFd_ = -1;
-    int writeFd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
-#endif
+    // What the event loop watches, and its notifier: each system's own, in its subfolder.
+    struct Channel;
+    std::unique_ptr<Channel> channel_;
 };

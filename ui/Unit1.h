@@ -7,6 +7,7 @@
 #include "core/StepTable.h"
 #include "playback/Player.h"
 #include "playback/PortWriter.h"
+#include "playback/SystemPortWriter.h"
 #include "ui/FileDialog.h"
 #include "ui/FileWorkProgress.h"
 #include "ui/MessageBoxes.h"

@@ -8,7 +8,6 @@
 #include "window/WindowTexts.h"
 
 #include <filesystem>
-#include <string_view>
 
 namespace {
 

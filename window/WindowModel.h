@@ -12,6 +12,7 @@
 #include "core/Editing.h"
 #include "core/StepTable.h"
 #include "playback/Player.h"
+#include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
 #include "window/ControlStates.h"
@@ -21,12 +22,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class WindowModel {
 public:
     // Makes the writer for the chosen port's address when playback starts.
-    using PortOpener = std::function<std::shared_ptr<PortWriter>(std::string_view address)>;
+    using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& address)>;
 
     WindowModel(WindowView& view, PortOpener openPort, Player::TimerFactory makeTimer);
     // Stops playing first: the output thread reads the steps, which go with the model.

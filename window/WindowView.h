@@ -8,6 +8,7 @@
 // DisplayText makes them, and the system's messages, fit to show.
 
 #include "patterns/FileProgress.h"
+#include "playback/PortAddress.h"
 #include "window/ControlStates.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
 // The port the user picked in the port list.
 struct PortChoice {
     std::string name;     // as the list shows it: "LPT1", "ttyACM0 serial"
-    std::string address;  // what playback opens
+    PortAddress address;  // what playback opens
 };
 
 class WindowView {

@@ -3,7 +3,7 @@
 // preload (make bench starts it so). No target: the emulator is not the device.
 
 #include "bench/Bench.h"
-#include "playback/FtdiWriter.h"
+#include "playback/linux/FtdiWriter.h"
 #include "support/EmulatedFtdiChip.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 // thread got its priority (0/1), whether the timer is a plain one with the system
 // timer raised (0/1).
 #include "bench/TimerLoop.h"
-#include "playback/WaitableStepTimer.h"
+#include "playback/windows/WaitableStepTimer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "core/PinnedSteps.h"
 #include "core/StepTable.h"
-#include "playback/FtdiPorts.h"
-#include "playback/FtdiWriter.h"
+#include "playback/linux/FtdiPorts.h"
+#include "playback/linux/FtdiWriter.h"
 #include "playback/OutputThread.h"
 #include "support/EmulatedFtdiChip.h"
 #include "support/Eventually.h"
@@ -21,7 +21,7 @@ TEST(FtdiChips, TheEmulatedChipIsListedByItsSerialNumber)
     const std::vector<DevicePort> ports = FindFtdiPorts();
     ASSERT_EQ(ports.size(), 1u);
     EXPECT_EQ(ports[0].name, "FT232R A9XK2 bit-bang");
-    EXPECT_EQ(ports[0].address, "ftdi:s:0x0403:0x6001:A9XK2");
+    EXPECT_EQ(ports[0].address, PortAddress(FtdiAddress{"s:0x0403:0x6001:A9XK2"}));
     EXPECT_EQ(ports[0].node, EmulatedFtdiChip::kDevice);
     EXPECT_NE(ports[0].description.find("FT232R USB UART"), std::string::npos) << ports[0].description;
 }

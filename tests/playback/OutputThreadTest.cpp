@@ -67,6 +67,19 @@ TEST_F(Playing, PlaysEveryStepInOrderAndWrapsToTheFirst)
     EXPECT_GE(wakeUps.load(), 1);
 }
 
+TEST_F(Playing, TheScheduleStartsAfreshOnlyWhenOpeningWaitedForTheDevice)
+{
+    struct Case { PortReady ready; int starts; };
+    for (const auto& [ready, starts] : {Case{PortReady::Now, 1}, Case{PortReady::AfterWait, 2}}) {
+        port->Opens(ready);
+        Start();
+        Step();
+        EXPECT_EQ(timer->Starts(), starts) << (ready == PortReady::Now ? "ready at once: the schedule from ON holds"
+                                                                       : "waited for: the schedule starts again after the wait");
+        output.reset();
+    }
+}
+
 TEST_F(Playing, PublishesWhatThePortMadeOfTheByte)
 {
     Start(std::make_shared<RecordingPort>(PortState::Unavailable));

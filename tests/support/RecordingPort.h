@@ -28,6 +28,9 @@ public:
         answer_.store(answer);
     }
 
+    // What Open answers from the next run on.
+    void Opens(PortReady ready) { ready_.store(ready); }
+
     // Room for this many writes, so recording allocates nothing while a benchmark runs.
     void Reserve(std::size_t writes)
     {
@@ -36,6 +39,7 @@ public:
         stamps_.reserve(writes);
     }
 
+    PortReady Open(const std::function<bool()>&) override { return ready_.load(); }
     PortState Write(std::uint8_t value) override
     {
         const auto now = Clock::now();
@@ -74,6 +78,7 @@ public:
 
 private:
     std::atomic<PortState> answer_{PortState::Written};
+    std::atomic<PortReady> ready_{PortReady::Now};
     std::atomic<int> error_{0};
     mutable std::mutex mutex_;
     mutable std::condition_variable written_;

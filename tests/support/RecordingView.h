@@ -12,7 +12,7 @@
 class RecordingView final : public WindowView {
 public:
     // Answers.
-    PortChoice port{"LPT1", "LPT1"};
+    PortChoice port{"LPT1", ParallelAddress{1}};
     bool confirmAnswer = false;
     std::string openName;
     std::string saveName;

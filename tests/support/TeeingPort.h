@@ -17,7 +17,7 @@ public:
     {
     }
 
-    bool Open(const std::function<bool()>& stopping) override { return device_->Open(stopping); }
+    PortReady Open(const std::function<bool()>& stopping) override { return device_->Open(stopping); }
     void Close() override { device_->Close(); }
     PortState Write(std::uint8_t value) override
     {

@@ -5,10 +5,10 @@
 
 namespace {
 
-const DevicePort kUno{"ttyACM0 serial", "/dev/ttyACM0 Arduino Uno (USB 2341:0043)", "serial:/dev/ttyACM0", "/dev/ttyACM0"};
+const DevicePort kUno{"ttyACM0 serial", "/dev/ttyACM0 Arduino Uno (USB 2341:0043)", SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"};
 const DevicePort kRelays{"FT245R A9XK2 bit-bang", "FT245R in bit-bang mode, USB 0403:6001, serial number A9XK2",
-                         "ftdi:s:0x0403:0x6001:A9XK2", "/dev/bus/usb/001/004"};
-const DevicePort kAdapter{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", "serial:/dev/ttyUSB0", "/dev/ttyUSB0"};
+                         FtdiAddress{"s:0x0403:0x6001:A9XK2"}, "/dev/bus/usb/001/004"};
+const DevicePort kAdapter{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", SerialAddress{"/dev/ttyUSB0"}, "/dev/ttyUSB0"};
 
 struct PortList : WindowFixture {
     PortBox& box() const { return *window->LPTBox; }
@@ -50,7 +50,7 @@ TEST_F(PortList, ListsTheDevicesPresentAfterTheParallelPortsAndPlaysToTheChosenO
     Choose("FT245R A9XK2 bit-bang");
     Press(window->ONOFFBut);
     ASSERT_TRUE(window->Timer->IsRunning());
-    EXPECT_EQ(openedPorts, std::vector<std::string>{kRelays.address});
+    EXPECT_EQ(openedPorts, std::vector<PortAddress>{kRelays.address});
     EXPECT_FALSE(box().isEnabled()) << "locked while playing, like a parallel port";
     Tick();
     EXPECT_EQ(port->Bytes().size(), 1u);
@@ -75,5 +75,5 @@ TEST_F(PortList, DroppingDownFindsTheDevicesAgainAndKeepsAChosenOneThatWentAway)
     DropDown();
     EXPECT_EQ(Names(), (QStringList{"LPT1", "LPT2", "LPT3"}));
     EXPECT_EQ(box().currentText(), QStringLiteral("LPT2"));
-    EXPECT_EQ(box().ChosenAddress(), "LPT2");
+    EXPECT_EQ(box().ChosenAddress(), PortAddress(ParallelAddress{2}));
 }

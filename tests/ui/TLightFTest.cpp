@@ -312,7 +312,7 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
         EXPECT_FALSE(off->isEnabled());
     for (QWidget* on : std::initializer_list<QWidget*>{window->SaveBut, window->FillBut, window->FillBut2, window->Grid, window->SpeedTrackBar})
         EXPECT_TRUE(on->isEnabled());
-    EXPECT_EQ(openedPorts, std::vector<std::string>{"LPT2"});
+    EXPECT_EQ(openedPorts, std::vector<PortAddress>{ParallelAddress{2}});
     EXPECT_EQ(port->Count(), 0u);
 
     Tick();

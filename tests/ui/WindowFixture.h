@@ -24,8 +24,8 @@ protected:
     WindowFixture()
     {
         QApplication::setApplicationName(QStringLiteral("Korbisa"));
-        const auto openPort = [this](std::string_view name) -> std::shared_ptr<PortWriter> {
-            openedPorts.emplace_back(name);
+        const auto openPort = [this](const PortAddress& address) -> std::shared_ptr<PortWriter> {
+            openedPorts.push_back(address);
             if (portInUse)
                 return portInUse;
             return port;
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
     // When set, the port every run plays to instead.
     std::shared_ptr<PortWriter> portInUse;
-    std::vector<std::string> openedPorts;
+    std::vector<PortAddress> openedPorts;
     std::shared_ptr<ManualStepTimer> timer;
     std::unique_ptr<TLightF> window;
     int beeps = 0;

@@ -68,12 +68,12 @@ struct ModelFixture : ::testing::Test {
 
     RecordingView view;
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
-    std::vector<std::string> opened;
+    std::vector<PortAddress> opened;
     std::shared_ptr<PortWriter> portInUse;
     std::shared_ptr<ManualStepTimer> timer;
     WindowModel model{view,
-                      [this](std::string_view address) -> std::shared_ptr<PortWriter> {
-                          opened.emplace_back(address);
+                      [this](const PortAddress& address) -> std::shared_ptr<PortWriter> {
+                          opened.push_back(address);
                           return portInUse ? portInUse : port;
                       },
                       ManualStepTimer::Factory(timer)};
@@ -84,10 +84,10 @@ struct ModelFixture : ::testing::Test {
 TEST_F(ModelFixture, StartPlaysTheChosenPortAndStopShowsTheLastByte)
 {
     EXPECT_EQ(view.portHint, kPortHint);
-    view.port = {"ttyACM0 serial", "serial:/dev/ttyACM0"};
+    view.port = {"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
     view.topRow = 9;
     model.StartStop(true);
-    EXPECT_EQ(opened, std::vector<std::string>{"serial:/dev/ttyACM0"});
+    EXPECT_EQ(opened, std::vector<PortAddress>{SerialAddress{"/dev/ttyACM0"}});
     EXPECT_TRUE(view.controls.Playing());
     EXPECT_FALSE(view.controls.Enabled(Control::Open));
     EXPECT_TRUE(model.Steps().IsPinned()) << "the steps stay put while the thread reads them";
@@ -164,7 +164,7 @@ TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
 
 TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
 {
-    view.port = {"LPT2", "LPT2"};
+    view.port = {"LPT2", ParallelAddress{2}};
     model.StartStop(true);
     port->Answer(PortState::Unavailable, 13);
     Tick();
@@ -282,7 +282,7 @@ TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
 {
     RecordingView view;
     auto port = std::make_shared<RecordingPort>();
-    WindowModel model(view, [port](std::string_view) { return port; }, MakeSystemStepTimer);
+    WindowModel model(view, [port](const PortAddress&) { return port; }, MakeSystemStepTimer);
     model.Create();
     model.ChangeInterval(1);
     for (int run = 0; run < 3; ++run) {

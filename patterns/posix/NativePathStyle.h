@@ -1,0 +1,5 @@
+#pragma once
+
+#include "patterns/PathStyle.h"
+
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;

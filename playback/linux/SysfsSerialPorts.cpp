@@ -1,0 +1,69 @@
+#include "playback/SerialPorts.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FirstLine(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The USB device a terminal belongs to: the nearest folder above its device that has
+// the USB ids. Empty for a port that is not on USB.
+fs::path UsbDeviceOf(const fs::path& terminal)
+{
+    std::error_code error;
+    fs::path folder = fs::canonical(terminal / "device", error);
+    for (int up = 0; up < 4 && !error && !folder.empty(); ++up, folder = folder.parent_path()) {
+        if (fs::exists(folder / "idVendor", error))
+            return folder;
+    }
+    return {};
+}
+
+std::string Describe(const std::string& node, const fs::path& usb)
+{
+    std::string text = node;
+    if (usb.empty())
+        return text;
+    for (const char* field : {"manufacturer", "product"}) {
+        const std::string value = FirstLine(usb / field);
+        if (!value.empty())
+            text += ' ' + value;
+    }
+    text += " (USB " + FirstLine(usb / "idVendor") + ':' + FirstLine(usb / "idProduct");
+    const std::string serial = FirstLine(usb / "serial");
+    if (!serial.empty())
+        text += ", serial number " + serial;
+    return text + ')';
+}
+
+} // namespace
+
+std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
+{
+    std::vector<DevicePort> ports;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folders.ttyClass, error)) {
+        const fs::path terminal = entry.path();
+        const std::string name = terminal.filename().string();
+        // Consoles and pseudo-terminals have no device behind them.
+        if (!fs::exists(terminal / "device", error))
+            continue;
+        // The kernel keeps ttyS0..ttyS31 whether or not a UART is there; type 0 is none.
+        if (name.rfind("ttyS", 0) == 0 && FirstLine(terminal / "type") == "0")
+            continue;
+        const std::string node = folders.devices + '/' + name;
+        ports.push_back({name + " serial", Describe(node, UsbDeviceOf(terminal)), SerialAddress{node}, node});
+    }
+    std::sort(ports.begin(), ports.end(), [](const DevicePort& a, const DevicePort& b) { return a.name < b.name; });
+    return ports;
+}

@@ -1,0 +1,19 @@
+#include "playback/ThreadPriority.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+bool RequestRealTimePriority()
+{
+    // Above ordinary threads and below the kernel's own interrupt threads (50).
+    constexpr int kModestPriority = 10;
+    int priority = kModestPriority;
+    // An unprivileged user may go as high as the limit allows.
+    if (rlimit limit{}; ::getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= 1
+        && limit.rlim_cur < static_cast<rlim_t>(priority))
+        priority = static_cast<int>(limit.rlim_cur);
+    sched_param parameters{};
+    parameters.sched_priority = priority;
+    return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
+}

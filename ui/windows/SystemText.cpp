@@ -1,0 +1,6 @@
+#include "ui/SystemText.h"
+
+QString SystemText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
