@@ -36,6 +36,21 @@ int WriteSteps(const StepTable& table, Destination& destination, const FileProgr
     return destination.Commit();
 }
 
+// A file whose length is 0 is either empty or one the system makes as it is read
+// (/proc and /sys report 0 for files with content). The latter are refused as not
+// plain files: their length cannot be checked before reading, and their bytes are
+// the system's state, never a saved pattern. One byte tells the two apart.
+LoadResult EmptyOrMadeAsRead(NativeHandle file)
+{
+    std::uint8_t first = 0;
+    std::size_t got = 0;
+    if (const int error = ReadSome(file, std::span(&first, 1), got); error != 0)
+        return {LoadStatus::ReadFailed, 0, ErrorText(error)};
+    if (got == 0)
+        return {LoadStatus::Empty, 0, {}};
+    return {LoadStatus::NotPlainFile, 0, ErrorText(NotPlainFileError())};
+}
+
 } // namespace
 
 LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const FileProgress& progress)
@@ -45,12 +60,13 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
     if (const int error = OpenPlainFileForReading(fileName, file, size); error != 0)
         return {error == NotPlainFileError() ? LoadStatus::NotPlainFile : LoadStatus::NotOpened, 0, ErrorText(error)};
     if (size == 0)
-        return {LoadStatus::Empty, 0, {}};
+        return EmptyOrMadeAsRead(file.Get());
     if (size > StepTable::kMaxSteps)
         return {LoadStatus::TooLarge, 0, {}};
-    if (!progress.advanced)
-        return ReadPatternSteps(table, file.Get(), size);
 
+    // The steps are read into a copy, which takes the table's place only once the whole
+    // file is in: a read that fails or is cancelled part way leaves the sequence, its
+    // count and every row past it as they were, so unsaved work is never lost.
     StepTable incoming;
     try {
         // Room for the file first, so the copy lands in the block the steps will fill.
@@ -60,8 +76,10 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
         return {LoadStatus::NoMemory, 0, {}};
     }
     LoadResult result = ReadPatternSteps(incoming, file.Get(), size, progress);
-    if (result.steps > 0 && result.status != LoadStatus::Cancelled)
+    if (result.status == LoadStatus::Loaded)
         table = std::move(incoming);
+    else
+        result.steps = 0;
     return result;
 }
 
@@ -111,10 +129,14 @@ LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t to
 
 SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, const FileProgress& progress)
 {
-    const auto failed = [&fileName](int error, bool damaged = false) { return SaveResult{false, fileName, ErrorText(error), damaged}; };
-    // A link is followed so that it keeps pointing at the pattern, and a link to
-    // nothing yet gets its target; a name that is no link is written as given.
-    const std::string target = ResolveLinks(fileName);
+    const auto failed = [&fileName](int error, bool damaged = false) {
+        return SaveResult{false, fileName, ErrorText(error), damaged, error == NotPlainFileError()};
+    };
+    // The system finds the file a plain write would reach, through any links, so a link
+    // keeps pointing at the pattern and a link to nothing yet gets its target.
+    std::string target;
+    if (const int error = FindSaveTarget(fileName, target); error != 0)
+        return failed(error);
     const std::size_t nameStart = FileNameStart(target);
     const std::string name = target.substr(nameStart);
     Folder folder;
@@ -123,6 +145,9 @@ SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, 
     FileFacts old;
     if (const int error = LookUp(folder, name, old); error != 0)
         return failed(error);
+    // Only a regular file is ever replaced: a device or a pipe put there meanwhile stays.
+    if (old.exists && !old.plain)
+        return failed(NotPlainFileError());
     // Renaming needs only the folder's permission; the file's own says whether it may change.
     if (old.exists && old.writeRefusal != 0)
         return failed(old.writeRefusal);

@@ -17,11 +17,12 @@
 enum class LoadStatus {
     Loaded,      // the file's steps are the sequence now
     NotOpened,   // missing or unreadable: nothing changed
-    NotPlainFile,  // a device, pipe or the like, whose bytes could flow for ever or never come: nothing changed
+    NotPlainFile,  // a device, pipe or the like, whose bytes could flow for ever or never come, or a
+                   // file the system makes as it is read (length 0 with content): nothing changed
     Empty,       // no steps in the file: nothing changed
     TooLarge,    // more than StepTable::kMaxSteps steps: nothing changed
     NoMemory,    // more steps than memory can hold: nothing changed
-    ReadFailed,  // reading stopped part way: the steps read so far are the sequence (none: nothing changed)
+    ReadFailed,  // reading stopped part way: nothing changed
     Cancelled,   // the progress report asked to stop: nothing changed
 };
 
@@ -37,20 +38,23 @@ struct SaveResult {
     std::string reason;  // the system's reason when not saved (UTF-8 on Windows)
     // Not saved, and the old file is no longer whole: it was being written in place (see SavePatternFile).
     bool oldFileDamaged = false;
+    // Not saved: the name is a device, a pipe, a socket or the like, which stays as it is.
+    bool notPlainFile = false;
 };
 
 // File names are as SystemFiles.h describes: UTF-8 on Windows.
 
 // Replaces the steps with those of the file: byte k goes to step k, the row count
 // becomes N + 1 and the steps are renumbered. Rows past N keep what they held.
-// With a progress report the steps are read into a copy of the table, which takes
-// its place only at the end: until then the table stays as it was, and a cancel
-// leaves it so. The copy costs the memory of both sequences for that time.
+// The steps are read into a copy of the table, which takes its place only once the
+// whole file is read: a failure or a cancel on the way leaves the table as it was.
+// The copy costs the memory of both sequences for that time.
 LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const FileProgress& progress = {});
 
 // Reads an open file to its end, as LoadPatternFile does once it has checked it,
 // straight into the table; totalSteps, the length when known, lets the table grow
-// just once. A cancel here leaves the table part way: LoadPatternFile copies first.
+// just once. A failure or a cancel here leaves the table part way: LoadPatternFile
+// reads into a copy.
 LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
 
 // Writes every step, one byte each, as a plain write to the name would, but safer:
@@ -59,6 +63,9 @@ LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t to
 //   file's permissions, and its owner and group where this process may give them;
 // - a file this process may not write is refused, as a plain write would be;
 // - a symbolic link stays, and its target is written, created if it does not exist;
+//   links are followed by the system, with its own rules, so a save reaches exactly
+//   the file a plain write would, and is refused where that write would be;
+// - only a regular file is written: a device, pipe, socket or folder is refused;
 // - a writable file in a folder that takes no new files is written in place: a
 //   failure part way then leaves it incomplete, which the result says. A file with
 //   other names (hard links) is never written in place: it is replaced or not saved,

@@ -90,9 +90,12 @@ int RemoveFileIn(const Folder& folder, const std::string& name);
 // The names in the folder; none where it cannot be listed.
 std::vector<std::string> NamesIn(const Folder& folder);
 
-// The file a name leads to once symbolic links are followed, even when the last
-// link's target does not exist yet; the name as given when it is no link.
-std::string ResolveLinks(const std::string& name);
+// The name a save replaces to write `name`: the file a plain write of that name would
+// reach, as the system itself follows its links (a link to nothing yet gets its target
+// created, as that write would create it), or the name as given when it is no link.
+// Refused where that write would be refused, with the same error; and refused with
+// NotPlainFileError() (or the error for a folder) where it reaches no regular file.
+int FindSaveTarget(const std::string& name, std::string& target);
 
 // This process, as the names of its temporary files record it.
 ProcessStamp CurrentProcessStamp();

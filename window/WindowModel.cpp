@@ -168,9 +168,7 @@ void WindowModel::Load(const std::string& fileName)
         result = LoadPatternFile(steps_, fileName, progress ? progress->Progress() : FileProgress{});
         view_.StepsChanged();
     }
-    if (result.status == LoadStatus::Empty)
-        view_.Beep();
-    else if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
+    if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
 }
 

@@ -23,8 +23,9 @@ std::optional<std::string> LoadWarning(const LoadResult& result, const std::stri
     switch (result.status) {
     case LoadStatus::Loaded:
     case LoadStatus::Cancelled:
-    case LoadStatus::Empty:
         return std::nullopt;
+    case LoadStatus::Empty:
+        return shownName + "\nis empty: it has no steps to load.";
     case LoadStatus::NotOpened:
         return shownName + "\ncould not be opened: " + shownReason;
     case LoadStatus::NotPlainFile:
@@ -34,7 +35,7 @@ std::optional<std::string> LoadWarning(const LoadResult& result, const std::stri
     case LoadStatus::NoMemory:
         return shownName + "\nholds more steps than this computer's memory can take.";
     case LoadStatus::ReadFailed:
-        return shownName + "\ncould not be read to its end: " + shownReason;
+        return shownName + "\ncould not be read: " + shownReason + "\nThe steps are as they were.";
     }
     return std::nullopt;
 }
@@ -43,6 +44,8 @@ std::optional<std::string> SaveWarning(const SaveResult& result, const std::stri
 {
     if (result.oldFileDamaged)
         return shownName + "\ncould not be saved: " + shownReason + "\nIt was being written over in place and may now be incomplete.";
+    if (result.notPlainFile)
+        return shownName + "\nis a device or a pipe, not a file: nothing was saved.";
     if (!result.saved)
         return shownName + "\ncould not be saved: " + shownReason;
     return std::nullopt;

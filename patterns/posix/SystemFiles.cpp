@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // The moment a process started, in clock ticks since the system started; nothing
 // where the system does not tell (no /proc) or will not tell this process.
 std::optional<std::uint64_t> StartTime(std::uint64_t pid)
@@ -48,6 +40,30 @@ std::optional<std::uint64_t> StartTime(std::uint64_t pid)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+int SameName(const std::string& name, std::string& target)
+{
+    target = name;
+    return 0;
+}
+
+bool IsSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The path the system gives for what a descriptor was opened on; nothing for one it
+// cannot name from here (deleted, or outside this process's view of the file system).
+std::optional<std::string> PathOfOpened(int fd)
+{
+    const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(entry.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path.front() != '/')
+        return std::nullopt;
+    path.resize(static_cast<std::size_t>(length));
+    return path;
 }
 
 // Takes what an open returned, and keeps it only if it is a plain file, whose length it tells.
@@ -226,22 +242,51 @@ std::vector<std::string> NamesIn(const Folder& folder)
     return names;
 }
 
-std::string ResolveLinks(const std::string& name)
+int FindSaveTarget(const std::string& name, std::string& target)
 {
-    std::string path = name;
-    // As many links as the system itself follows; past that, opening the name says why.
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-            return path;
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    // The system resolves the name itself, links and all, so its rules hold: at most 40
+    // links, and where fs.protected_symlinks or fs.protected_regular say so, no link or
+    // file another user put in a shared sticky folder. O_PATH opens anything, a device
+    // or a pipe too, without touching it.
+    struct stat own {};
+    if (::lstat(name.c_str(), &own) != 0)
+        return errno == ENOENT ? SameName(name, target) : errno;
+    const bool link = S_ISLNK(own.st_mode);
+    SystemHandle found(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    bool created = false;
+    if (!found.IsOpen() && errno == ENOENT && link) {
+        // A link to nothing yet: its target is created where a plain write would create it.
+        found = SystemHandle(::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        created = found.IsOpen();
     }
-    return path;
+    if (!found.IsOpen())
+        return errno;
+    struct stat info {};
+    if (::fstat(found.Get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? EISDIR : NotPlainFileError();
+    if (!created) {
+        // Opened as a plain write opens it, short of cutting it: refused where that write
+        // would be. Non-blocking in case a pipe took its place meanwhile.
+        const SystemHandle written(::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        struct stat opened {};
+        if (!written.IsOpen())
+            return errno;
+        if (::fstat(written.Get(), &opened) != 0)
+            return errno;
+        if (!IsSameFile(opened, info))
+            return S_ISREG(opened.st_mode) ? ENOENT : NotPlainFileError();
+    }
+    if (!link)
+        return SameName(name, target);
+    // The new version is renamed over the file the link leads to, in that file's folder.
+    const auto path = PathOfOpened(found.Get());
+    struct stat there {};
+    if (!path || ::lstat(path->c_str(), &there) != 0 || !IsSameFile(there, info))
+        return ENOENT;
+    target = *path;
+    return 0;
 }
 
 ProcessStamp CurrentProcessStamp()

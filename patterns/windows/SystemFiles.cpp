@@ -258,15 +258,25 @@ std::vector<std::string> NamesIn(const Folder& folder)
     return names;
 }
 
-std::string ResolveLinks(const std::string& name)
+int FindSaveTarget(const std::string& name, std::string& target)
 {
+    target = name;
     const auto wide = Widened(name);
     if (!wide)
-        return name;
-    // Opening with no access follows links and needs no rights on the file itself.
-    const SystemHandle file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
-    if (!file.IsOpen())
-        return name;
+        return LastError();
+    // Opening with no access follows links and needs no rights on the file itself;
+    // the flag lets a folder open, to be told apart.
+    const SystemHandle file(Opened(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    if (!file.IsOpen()) {
+        // A new file; creating it says whatever else is wrong.
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &info))
+        return NotPlainFileError();
+    // What a plain write to a folder says.
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ERROR_ACCESS_DENIED;
     std::wstring path(MAX_PATH, L'\0');
     const auto finalPath = [&] {
         return GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -278,9 +288,10 @@ std::string ResolveLinks(const std::string& name)
         length = finalPath();
     }
     if (length == 0 || length >= path.size())
-        return name;
+        return 0;
     path.resize(length);
-    return Narrowed(path);
+    target = Narrowed(path);
+    return 0;
 }
 
 ProcessStamp CurrentProcessStamp()

@@ -194,7 +194,8 @@ TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
     EXPECT_EQ(view.warnings[0].rfind(view.openName + "\ncould not be opened: ", 0), 0u) << view.warnings[0];
 
     model.Load(empty);
-    EXPECT_EQ(view.beeps, 1) << "an empty file only beeps";
+    ASSERT_EQ(view.warnings.size(), 2u) << "an empty file is refused with a message";
+    EXPECT_EQ(view.warnings[1], empty + "\nis empty: it has no steps to load.");
     EXPECT_EQ(model.Steps().RowCount(), 25) << "and changes nothing";
 
     view.openName = folder.Write("two.r", "\x81\x07");
@@ -210,8 +211,8 @@ TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "\x81\x07");
     view.saveName = folder.Name("no-such-folder/song");
     model.Save();
-    ASSERT_EQ(view.warnings.size(), 2u);
-    EXPECT_EQ(view.warnings[1].rfind(folder.Name("no-such-folder/song.r") + "\ncould not be saved: ", 0), 0u) << view.warnings[1];
+    ASSERT_EQ(view.warnings.size(), 3u);
+    EXPECT_EQ(view.warnings[2].rfind(folder.Name("no-such-folder/song.r") + "\ncould not be saved: ", 0), 0u) << view.warnings[2];
 
     // Each dialog starts in the folder last loaded from or saved to.
     const std::string here = Utf8(folder.path.lexically_normal());

@@ -13,12 +13,12 @@ TEST(WindowTexts, EachLoadOutcomeHasItsText)
     const Case cases[] = {
         {LoadStatus::Loaded, nullptr},
         {LoadStatus::Cancelled, nullptr},
-        {LoadStatus::Empty, nullptr},
+        {LoadStatus::Empty, "/p/a.r\nis empty: it has no steps to load."},
         {LoadStatus::NotOpened, "/p/a.r\ncould not be opened: No such file"},
         {LoadStatus::NotPlainFile, "/p/a.r\nis a device or a pipe, not a file: it has no steps to load."},
         {LoadStatus::TooLarge, "/p/a.r\nholds more steps than Ravelon can play (at most 2147483646)."},
         {LoadStatus::NoMemory, "/p/a.r\nholds more steps than this computer's memory can take."},
-        {LoadStatus::ReadFailed, "/p/a.r\ncould not be read to its end: No such file"},
+        {LoadStatus::ReadFailed, "/p/a.r\ncould not be read: No such file\nThe steps are as they were."},
     };
     for (const Case& c : cases) {
         const auto warning = LoadWarning(LoadResult{c.status, 0, "raw"}, "/p/a.r", "No such file");
@@ -34,17 +34,20 @@ TEST(WindowTexts, EachSaveOutcomeHasItsText)
     struct Case {
         bool saved;
         bool damaged;
+        bool notPlainFile;
         const char* text;
     };
     const Case cases[] = {
-        {true, false, nullptr},
-        {false, false, "/p/b.r\ncould not be saved: Disk full"},
-        {false, true, "/p/b.r\ncould not be saved: Disk full\nIt was being written over in place and may now be incomplete."},
+        {true, false, false, nullptr},
+        {false, false, false, "/p/b.r\ncould not be saved: Disk full"},
+        {false, true, false, "/p/b.r\ncould not be saved: Disk full\nIt was being written over in place and may now be incomplete."},
+        {false, false, true, "/p/b.r\nis a device or a pipe, not a file: nothing was saved."},
     };
     for (const Case& c : cases) {
         SaveResult result;
         result.saved = c.saved;
         result.oldFileDamaged = c.damaged;
+        result.notPlainFile = c.notPlainFile;
         const auto warning = SaveWarning(result, "/p/b.r", "Disk full");
         if (c.text == nullptr)
             EXPECT_FALSE(warning.has_value());
