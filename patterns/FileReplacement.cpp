@@ -68,8 +68,10 @@ int FileReplacement::Commit()
         return Fail(error);
     if (const int error = file_.Close(); error != 0)
         return Fail(error);
-    if (const int error = MoveOverIn(folder_, temporary_, target_); error != 0)
+    if (const int error = MoveOverIn(folder_, temporary_, target_); error != 0) {
+        replaceRefused_ = RefusesNewFiles(error);
         return Fail(error);
+    }
     committed_ = true;
     return 0;
 }

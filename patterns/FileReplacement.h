@@ -30,6 +30,9 @@ public:
     int Write(std::span<const std::uint8_t> bytes);
     // Puts the new version in place of the old. Returns 0 or the error code of the failure.
     int Commit();
+    // Whether Commit failed only because the folder refused the rename (see RefusesNewFiles);
+    // the old version is then untouched.
+    bool ReplaceRefused() const { return replaceRefused_; }
 
 private:
     int Fail(int error);
@@ -41,4 +44,5 @@ private:
     SystemHandle file_;
     int error_ = 0;
     bool committed_ = false;
+    bool replaceRefused_ = false;
 };

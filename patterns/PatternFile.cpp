@@ -152,12 +152,17 @@ SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, 
     if (old.exists && old.writeRefusal != 0)
         return failed(old.writeRefusal);
     {
+        // A folder may refuse the new file, or (sticky, as /tmp is) refuse replacing a
+        // file of another user that this user may still write: then the file is
+        // written in place, as a plain write would write it.
         FileReplacement replacement(folder, name, old);
-        const int error = replacement.Error();
+        int error = replacement.Error();
         if (error == 0) {
-            if (const int failure = WriteSteps(table, replacement, progress); failure != 0)
-                return failed(failure);
-            return {true, fileName, {}};
+            error = WriteSteps(table, replacement, progress);
+            if (error == 0)
+                return {true, fileName, {}};
+            if (!replacement.ReplaceRefused())
+                return failed(error);
         }
         if (!RefusesNewFiles(error) || !old.exists || !old.plain || old.links != 1)
             return failed(error);

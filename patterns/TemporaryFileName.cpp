@@ -65,7 +65,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
 
 std::string TemporaryFileName(const ProcessStamp& writer, unsigned serial)
 {
-    return std::string(kPrefix) + Token(writer.boot) + "-" + Token(writer.space) + "-" + std::to_string(writer.pid) + "-" + std::to_string(writer.start) + "-" +
+    return std::string(kPrefix) + Token(writer.machine) + "-" + Token(writer.boot) + "-" + Token(writer.space) + "-" + std::to_string(writer.pid) + "-" + std::to_string(writer.start) + "-" +
         std::to_string(serial) + "." + HostPart(writer.host) + std::string(kSuffix);
 }
 
@@ -79,19 +79,23 @@ std::optional<ProcessStamp> WriterOfTemporaryFile(std::string_view name)
     if (dot == std::string_view::npos || dot + 1 == name.size())
         return std::nullopt;
     const std::vector<std::string_view> fields = Split(name.substr(0, dot), '-');
-    if (fields.size() != 5 || !IsToken(fields[0]) || !IsToken(fields[1]))
+    if (fields.size() != 6 || !IsToken(fields[0]) || !IsToken(fields[1]) || !IsToken(fields[2]))
         return std::nullopt;
-    const auto pid = Number(fields[2]);
-    const auto start = Number(fields[3]);
-    if (!pid || !start || !Number(fields[4]))
+    const auto pid = Number(fields[3]);
+    const auto start = Number(fields[4]);
+    if (!pid || !start || !Number(fields[5]))
         return std::nullopt;
-    return ProcessStamp{std::string(name.substr(dot + 1)), std::string(fields[0]), std::string(fields[1]), *pid, *start};
+    return ProcessStamp{std::string(name.substr(dot + 1)), std::string(fields[1]), std::string(fields[2]), *pid, *start, std::string(fields[0])};
 }
 
 bool IsLeftOver(const ProcessStamp& writer, const ProcessStamp& self, const std::function<bool(const ProcessStamp&)>& isRunning)
 {
     // Names record the host as TemporaryFileName writes it.
     if (writer.host != HostPart(self.host))
+        return false;
+    const bool sameBoot = !self.boot.empty() && writer.boot == Token(self.boot);
+    const bool sameMachine = sameBoot || (!self.machine.empty() && writer.machine == Token(self.machine));
+    if (!sameMachine)
         return false;
     if (writer.boot != Token(self.boot))
         return !writer.boot.empty() && !self.boot.empty();

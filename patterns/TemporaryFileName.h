@@ -4,8 +4,11 @@
 // leftover of a process that is gone (killed part way, or its machine stopped)
 // and remove it, and leave every other file alone:
 //
-//   .ravelon-<boot>-<space>-<pid>-<start>-<serial>.<host>.tmp
+//   .ravelon-<machine>-<boot>-<space>-<pid>-<start>-<serial>.<host>.tmp
 //
+//   machine  which installed system (letters and digits of /etc/machine-id, or of
+//            Windows' MachineGuid; empty where there is none): machines that share a
+//            folder often share a host name too (cloned machines, "raspberrypi")
 //   boot     which run of the system (letters and digits; empty where the start
 //            time alone tells runs apart, as on Windows)
 //   space    which set of process ids the pid belongs to (digits; a container has
@@ -30,6 +33,7 @@ struct ProcessStamp {
     std::string space;
     std::uint64_t pid = 0;
     std::uint64_t start = 0;
+    std::string machine;
 
     bool operator==(const ProcessStamp&) const = default;
 };
@@ -43,4 +47,8 @@ std::optional<ProcessStamp> WriterOfTemporaryFile(std::string_view name);
 // written on the same machine, and either in an earlier run of the system or, in the
 // same run and the same set of process ids, by a process that `isRunning` says has
 // ended. A file of another set of process ids is never a leftover: its process cannot be seen.
+// The same boot id proves the same machine, as boot ids are random; another boot id
+// with the same host name may be another machine's live save, so it counts as an earlier
+// run only when the machine ids match as well. Machines cloned with their machine id
+// cannot be told apart, which their systems themselves do not allow for either.
 bool IsLeftOver(const ProcessStamp& writer, const ProcessStamp& self, const std::function<bool(const ProcessStamp&)>& isRunning);

@@ -296,6 +296,11 @@ ProcessStamp CurrentProcessStamp()
     if (::gethostname(host, sizeof host - 1) == 0)
         self.host = host;
     std::ifstream("/proc/sys/kernel/random/boot_id") >> self.boot;
+    // Systems without systemd may keep it where D-Bus puts it.
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        if (std::ifstream(path) >> self.machine)
+            break;
+    }
     // Process ids are told apart by their namespace: a container has its own.
     struct stat space {};
     if (::stat("/proc/self/ns/pid", &space) == 0)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -42,6 +44,49 @@ inline constexpr int kCannotDrop = 77;
 
 enum class Outcome { Passed, Failed, CannotDrop };
 
+// In a child: becomes User(), or leaves with kCannotDrop.
+inline void BecomeUser()
+{
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(kCannotDrop);
+}
+
+// Runs `body` in a child, as User() where `asUser` says so and as this process's user
+// otherwise, and returns its answer; nothing where the child could not become User().
+// For what only a fresh process shows, or what must not touch this one.
+inline std::optional<std::string> Ask(bool asUser, const std::function<std::string()>& body)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (asUser)
+            BecomeUser();
+        const std::string answer = body();
+        for (std::size_t sent = 0; sent < answer.size();) {
+            const ssize_t count = ::write(ends[1], answer.data() + sent, answer.size() - sent);
+            if (count <= 0)
+                ::_exit(1);
+            sent += static_cast<std::size_t>(count);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(count));
+    ::close(ends[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0) {
+    }
+    if (child < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop))
+        return std::nullopt;
+    return answer;
+}
+
 // Runs `body` in a child as User(). The caller skips its test on CannotDrop.
 inline Outcome Run(const std::function<void()>& body)
 {
@@ -49,8 +94,7 @@ inline Outcome Run(const std::function<void()>& body)
     if (child < 0)
         return Outcome::Failed;
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(kCannotDrop);
+        BecomeUser();
         body();
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }

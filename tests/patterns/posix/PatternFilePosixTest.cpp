@@ -26,6 +26,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +222,9 @@ TEST_F(PatternFilePosixTest, LoadRefusesFilesItCannotTakeAndChangesNothing)
         {folder_.string(), LoadStatus::NotOpened, std::strerror(EISDIR)},
         {PathOf("pipe.r"), LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
         {"/dev/zero", LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
+        // Length 0 with content: made by the system as it is read.
+        {"/proc/cpuinfo", LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
+        {"/proc/self/status", LoadStatus::NotPlainFile, ErrorText(NotPlainFileError())},
     };
     for (const auto& [path, status, reason] : cases) {
         StepTable table;
@@ -489,9 +494,19 @@ TEST_F(PatternFilePosixTest, ASaveKilledPartWayLeavesAFileTheNextSaveProvesStale
     // machine's, and files of the user's own.
     ProcessStamp self = CurrentProcessStamp();
     const std::string ownLive = TemporaryFileName(self, 7);
+    // A machine of the same host name (a clone) saving into this folder: another boot id and machine id.
+    ProcessStamp twin = self;
+    twin.boot = "0badc0de";
+    twin.machine = "feedface";
+    const std::string twinLive = TemporaryFileName(twin, 7);
+    // This machine's own earlier boot, which its machine id proves.
+    ProcessStamp earlier = self;
+    earlier.boot = "0badc0de";
+    if (!self.machine.empty())
+        WriteFile(PathOf(TemporaryFileName(earlier, 7)), {0x01});
     self.host = "elsewhere";
     const std::string otherHost = TemporaryFileName(self, 7);
-    const std::vector<std::string> kept = {ownLive, otherHost, ".song.r.tmp", ".ravelon-notes.tmp", "song.r"};
+    const std::vector<std::string> kept = {ownLive, twinLive, otherHost, ".song.r.tmp", ".ravelon-notes.tmp", "song.r"};
     for (const std::string& name : kept) {
         if (name != "song.r")
             WriteFile(PathOf(name), {0x01});
@@ -570,4 +585,242 @@ TEST_F(PatternFilePosixTest, FailedSaveLeavesTheOldFileAndNamesTheReason)
 
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.r"});
+}
+
+namespace {
+
+// What a plain write of the name, as a shell's `>` opens it, does: "reached <path>" or
+// "refused <reason>". The system answers, with its own rules for links.
+std::string PlainWriteOf(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::string("refused ") + std::strerror(errno);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    ::close(fd);
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return "reached " + path;
+}
+
+std::string SaveOf(const std::string& name)
+{
+    const SaveResult save = SavePatternFile(CountingSteps(3), name);
+    return save.saved ? std::string("saved") : "refused " + save.reason;
+}
+
+std::string SystemSetting(const char* name)
+{
+    std::string value = "?";
+    std::ifstream("/proc/sys/fs/" + std::string(name)) >> value;
+    return std::string(name) + "=" + value;
+}
+
+} // namespace
+
+TEST_F(PatternFilePosixTest, SaveReachesWhatAPlainWriteOfTheNameReachesAndIsRefusedWhereItIs)
+{
+    // Whoever saves (S) and another user (O); shared/ is a sticky folder of a third (T), as
+    // /tmp is, and the system's link and file protections apply there as this machine has them.
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    const std::filesystem::path base = folder_ / "case";
+    struct Case {
+        const char* what;
+        const char* name;
+        bool needsOtherUser;
+    };
+    const Case cases[] = {
+        {"another user's link to their file, in a sticky folder", "shared/show.r", true},
+        {"another user's link to nothing yet, in a sticky folder", "shared/new.r", true},
+        {"another user's file in a sticky folder", "shared/theirs.r", true},
+        {"one's own link in a sticky folder", "shared/own.r", false},
+        {"a link to nothing yet", "mine/dangling.r", false},
+        {"a link to nothing yet, in a folder the user may not write", "mine/locked.r", false},
+        {"a link into a folder reached through a link", "mine/through.r", false},
+        {"40 links", "mine/chain40.r", false},
+        {"41 links", "mine/chain41.r", false},
+        {"a link to a folder", "mine/folder.r", false},
+    };
+    const auto build = [&](uid_t saver, uid_t other) {
+        std::filesystem::remove_all(base);
+        const auto folder = [&](const char* name, mode_t mode, uid_t owner) {
+            const std::string path = (base / name).string();
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+        };
+        const auto file = [&](const char* name, mode_t mode, uid_t owner) {
+            const std::string path = (base / name).string();
+            WriteFile(path, {0xEE});
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+        };
+        const auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+            const std::string path = (base / name).string();
+            ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0) << path;
+            ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+        };
+        ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
+        folder("shared", 01777, root ? 4242 : saver);
+        folder("private", 0755, other);
+        folder("mine", 0755, saver);
+        folder("locked", 0755, other);
+        file("private/secret", 0644, other);
+        file("shared/theirs.r", 0666, other);
+        file("mine/own.r", 0644, saver);
+        link("../private/secret", "shared/show.r", other);
+        link("../mine/new.r", "shared/new.r", other);
+        link("../mine/own.r", "shared/own.r", saver);
+        link("new.r", "mine/dangling.r", saver);
+        link("../locked/new.r", "mine/locked.r", saver);
+        link("../locked", "mine/locked-link", saver);
+        link("locked-link/../mine/through-new.r", "mine/through.r", saver);
+        link("../locked", "mine/folder.r", saver);
+        for (const int length : {40, 41}) {
+            const std::string prefix = "mine/chain" + std::to_string(length) + "-";
+            link("chain" + std::to_string(length) + "-1", "mine/chain" + std::to_string(length) + ".r", saver);
+            for (int hop = 1; hop < length; ++hop)
+                link(hop + 1 < length ? "chain" + std::to_string(length) + "-" + std::to_string(hop + 1) : "own.r", prefix + std::to_string(hop), saver);
+        }
+    };
+
+    for (const bool asUser : {false, true}) {
+        const uid_t saver = asUser ? unprivileged::User() : ::geteuid();
+        const uid_t other = !root ? saver : asUser ? 0 : unprivileged::kNobody;
+        for (const auto& [what, name, needsOtherUser] : cases) {
+            if (needsOtherUser && !root)
+                continue;  // only root may give a link or file to another user
+            const std::string path = (base / name).string();
+            const std::string context = std::string(what) + (asUser ? ", unprivileged" : ", as this user") + " (" + SystemSetting("protected_symlinks") +
+                ", " + SystemSetting("protected_regular") + ")";
+            build(saver, other);
+            if (HasFatalFailure())
+                return;
+            const auto plain = unprivileged::Ask(asUser, [&] { return PlainWriteOf(path); });
+            if (!plain)
+                GTEST_SKIP() << "cannot drop to an unprivileged user here";
+            build(saver, other);
+            const bool wasLink = std::filesystem::is_symlink(path);
+            const auto saved = unprivileged::Ask(asUser, [&] { return SaveOf(path); });
+            ASSERT_TRUE(saved.has_value());
+            if (plain->starts_with("refused ")) {
+                EXPECT_EQ(*saved, *plain) << context;
+                EXPECT_EQ(ReadFile((base / "private/secret").string()), Bytes{0xEE}) << context;
+            } else {
+                EXPECT_EQ(*saved, "saved") << context;
+                EXPECT_EQ(ReadFile(plain->substr(8)), (Bytes{1, 2, 3})) << context << ": " << *plain;
+                EXPECT_EQ(std::filesystem::is_symlink(path), wasLink) << context;
+            }
+        }
+    }
+}
+
+TEST_F(PatternFilePosixTest, SaveRefusesWhatIsNoRegularFileAndLeavesItAsItWas)
+{
+    // Device nodes are made here only by root, and never point at a real device a regression could harm.
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::mkfifo(PathOf("pipe.r").c_str(), 0666), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = PathOf("socket.r");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    const bool device = ::geteuid() == 0 && ::mknod(PathOf("device.r").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    ASSERT_EQ(::mkdir(PathOf("folder.r").c_str(), 0777), 0);
+    std::filesystem::create_symlink("pipe.r", folder_ / "to-pipe.r");
+
+    struct Case {
+        const char* name;
+        mode_t type;
+        bool notPlainFile;  // else refused as a folder
+    };
+    const Case cases[] = {
+        {"pipe.r", S_IFIFO, true},
+        {"to-pipe.r", S_IFIFO, true},
+        {"socket.r", S_IFSOCK, true},
+        {"device.r", S_IFCHR, true},
+        {"folder.r", S_IFDIR, false},
+    };
+    for (const bool asUser : {false, true}) {
+        for (const auto& [name, type, notPlainFile] : cases) {
+            if (type == S_IFCHR && !device)
+                continue;
+            const std::string path = PathOf(name);
+            const auto answer = unprivileged::Ask(asUser, [&] {
+                const SaveResult save = SavePatternFile(CountingSteps(3), path);
+                return std::string(save.saved ? "saved" : "refused") + (save.notPlainFile ? ", not a plain file: " : ": ") + save.reason;
+            });
+            if (!answer)
+                continue;
+            EXPECT_EQ(*answer, notPlainFile ? "refused, not a plain file: " + ErrorText(NotPlainFileError()) : std::string("refused: ") + std::strerror(EISDIR))
+                << name << (asUser ? ", unprivileged" : "");
+            struct stat info {};
+            EXPECT_EQ(::stat(path.c_str(), &info), 0) << name;
+            EXPECT_EQ(info.st_mode & S_IFMT, type) << name;
+        }
+    }
+    ::close(listening);
+    std::vector<std::string> entries = FolderEntries();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> expected = {"folder.r", "pipe.r", "socket.r", "to-pipe.r"};
+    if (device)
+        expected.insert(expected.begin(), "device.r");
+    EXPECT_EQ(entries, expected) << "no temporary file is left behind";
+}
+
+TEST_F(PatternFilePosixTest, ALoadThatFailsPartWayChangesNothingAndASaveWritesTheOldSteps)
+{
+    const std::string path = PathOf("b.r");
+    WriteFile(path, StepBytesOf(CountingSteps(1000), 1, 1000));
+    StepTable table(41);
+    table.ByteToStep(0x55, 2);
+    table.SetCells(3, 1, "note");
+    table.ByteToStep(0x42, 150);
+    table.SetCells(0, 150, "past");
+    const StepTable before = table;
+
+    // After the first chunk the file's descriptor is made to lead to a folder, so the
+    // next read fails as a failing disk's would, half way through the file.
+    const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    FileProgress progress;
+    progress.chunkBytes = 500;
+    progress.advanced = [&](std::int64_t, std::int64_t) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == path)
+                ::dup2(folder, std::stoi(entry.path().filename().string()));
+        }
+        return true;
+    };
+    const LoadResult load = LoadPatternFile(table, path, progress);
+    ::close(folder);
+
+    EXPECT_EQ(load.status, LoadStatus::ReadFailed);
+    EXPECT_EQ(load.reason, std::strerror(EISDIR));
+    EXPECT_EQ(load.steps, 0);
+    ASSERT_EQ(table.RowCount(), before.RowCount());
+    for (int row = 0; row <= 151; ++row) {
+        for (int column = 0; column < table.ColCount(); ++column)
+            ASSERT_EQ(table.Cells(column, row), before.Cells(column, row)) << column << ", " << row;
+    }
+    ASSERT_TRUE(SavePatternFile(table, PathOf("a.r")).saved);
+    EXPECT_EQ(ReadFile(PathOf("a.r")), StepBytesOf(before, 1, 40));
+}
+
+TEST_F(PatternFilePosixTest, NamesAreTheSystemsBytesWhateverTheirEncoding)
+{
+    for (const std::string name : {"inv\xff.r", "\xc3\x28-latin\xe9.r", "tab\tand\nnewline.r"}) {
+        const std::string path = PathOf(name);
+        const SaveResult save = SavePatternFile(CountingSteps(3), path);
+        ASSERT_TRUE(save.saved) << save.reason;
+        EXPECT_EQ(save.fileName, path);
+        EXPECT_EQ(ReadFile(path), (Bytes{1, 2, 3}));
+        StepTable loaded;
+        EXPECT_EQ(LoadPatternFile(loaded, path).status, LoadStatus::Loaded);
+        EXPECT_EQ(loaded.RowCount(), 4);
+    }
 }
