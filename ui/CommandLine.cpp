@@ -55,6 +55,15 @@ CommandLine ProgramOptions::Parse(const QStringList& arguments)
     return command;
 }
 
+std::string RawArgument(const std::vector<std::string>& arguments, const QString& decoded)
+{
+    for (std::size_t i = arguments.size(); i > 1; --i) {
+        if (QString::fromLocal8Bit(arguments[i - 1]) == decoded)
+            return arguments[i - 1];
+    }
+    return decoded.toLocal8Bit().toStdString();
+}
+
 QString VersionText()
 {
     return QStringLiteral("Ravelon %1").arg(QString::fromUtf8(kVersion));

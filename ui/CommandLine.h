@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 struct CommandLine {
@@ -30,6 +31,12 @@ public:
 private:
     QCommandLineParser parser_;
 };
+
+// The argument `decoded` was read from, as the file system's bytes: decoding turns bytes
+// that are not UTF-8 into U+FFFD, after which the name would find no file. `arguments`
+// are the program's as it was given them, its own name first; of several that read
+// alike, the last, as the file follows the options.
+std::string RawArgument(const std::vector<std::string>& arguments, const QString& decoded);
 
 // "Ravelon " and the version
 QString VersionText();

@@ -2,6 +2,7 @@
 
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
+#include "ui/DroppedFileName.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
 #include "ui/PortBox.h"
@@ -385,9 +386,9 @@ void TLightF::LoadButClick()
     model_->Open();
 }
 
-void TLightF::LoadFile(const QString& name)
+void TLightF::LoadFile(const std::string& systemName)
 {
-    model_->Load(FileSystemName(name));
+    model_->Load(systemName);
 }
 
 void TLightF::SaveButClick()
@@ -673,18 +674,17 @@ void TLightF::showEvent(QShowEvent* event)
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }
 
-QString TLightF::DroppedFile(const QMimeData* dropped) const
+std::string TLightF::DroppedFile(const QMimeData* dropped) const
 {
     // One local file, and only while Load could be pressed.
-    const QList<QUrl> urls = dropped->urls();
-    if (!model_->AcceptsDrop() || urls.size() != 1 || !urls.first().isLocalFile())
+    if (!model_->AcceptsDrop())
         return {};
-    return urls.first().toLocalFile();
+    return DroppedFileName(dropped->data(QStringLiteral("text/uri-list")));
 }
 
 void TLightF::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DroppedFile(event->mimeData()).isEmpty())
+    if (DroppedFile(event->mimeData()).empty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -692,8 +692,8 @@ void TLightF::dragEnterEvent(QDragEnterEvent* event)
 
 void TLightF::dropEvent(QDropEvent* event)
 {
-    const QString file = DroppedFile(event->mimeData());
-    if (file.isEmpty()) {
+    const std::string file = DroppedFile(event->mimeData());
+    if (file.empty()) {
         event->ignore();
         return;
     }

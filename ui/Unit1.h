@@ -123,8 +123,9 @@ public:
     void ByteToStep(int value, int row) { model_->Steps().ByteToStep(value, row); }
     void RenumberSteps() { model_->Steps().RenumberSteps(); }
     void ToggleCell(int column, int row);
-    // Loads a pattern file as Load does once a name is chosen, with the same refusals and messages.
-    void LoadFile(const QString& name);
+    // Loads a pattern file as Load does once a name is chosen, with the same refusals and
+    // messages. The name is the file system's bytes, whatever their encoding.
+    void LoadFile(const std::string& systemName);
     // The lamps show the step byte just played.
     void RefreshStatus(std::uint8_t value);
 
@@ -152,7 +153,7 @@ private:
     void BuildShortcuts();
     void NameForScreenReaders();
     // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
-    QString DroppedFile(const QMimeData* dropped) const;
+    std::string DroppedFile(const QMimeData* dropped) const;
 
     // What the model asks of this window.
     void ShowControls(const ControlStates& states) override;

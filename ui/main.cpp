@@ -7,12 +7,15 @@
 #include <QMessageBox>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> raw(argv, argv + argc);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (const std::string& argument : raw)
+        arguments.append(QString::fromLocal8Bit(argument));
     ProgramOptions options;
     const CommandLine command = options.Parse(arguments);
     if (command.action != CommandLine::Action::ShowWindow) {
@@ -31,7 +34,7 @@ int main(int argc, char** argv)
         LightF = &window;
         window.show();
         if (!command.file.isEmpty())
-            window.LoadFile(command.file);
+            window.LoadFile(RawArgument(raw, command.file));
         QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromLocal8Bit(error.what()));

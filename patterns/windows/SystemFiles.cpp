@@ -303,12 +303,10 @@ ProcessStamp CurrentProcessStamp()
         self.host = Narrowed(std::wstring_view(host, hostLength));
     self.pid = GetCurrentProcessId();
     self.start = StartTime(GetCurrentProcess()).value_or(0);
-    // The installation's own id, made when Windows is set up; the 64-bit view, which a
-    // 32-bit process would otherwise not see.
+    // The installation's own id, made when Windows is set up.
     wchar_t machine[64] = {};
     DWORD machineBytes = sizeof machine;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, machine,
-            &machineBytes) == ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid", RRF_RT_REG_SZ, nullptr, machine, &machineBytes) == ERROR_SUCCESS)
         self.machine = Narrowed(machine);
     return self;
 }

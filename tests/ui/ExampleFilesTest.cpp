@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <numeric>
 
@@ -21,7 +22,7 @@ TEST_F(WindowFixture, EachExampleFileLoadsByteForByte)
     const QDir folder(QStringLiteral(RAVELON_EXAMPLES));
     EXPECT_EQ(folder.entryList({"*.r"}, QDir::Files).size(), static_cast<qsizetype>(std::size(examples))) << "every example is checked";
     for (const auto& [name, bytes] : examples) {
-        window->LoadFile(folder.filePath(QString::fromLatin1(name)));
+        window->LoadFile(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).toStdString());
         std::vector<std::uint8_t> loaded;
         for (int row = 1; row < window->Steps().RowCount(); ++row)
             loaded.push_back(window->StepToByte(row));

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
+#include <fstream>
+
 namespace {
 
 void PressKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -33,11 +36,11 @@ bool WriteFile(const QString& name, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Drags `urls` over the window and drops them; whether the window took the drag.
-bool DropOn(QWidget* window, const QList<QUrl>& urls)
+// Drags a URI list over the window and drops it; whether the window took the drag.
+bool DropListOn(QWidget* window, const QByteArray& uriList)
 {
     QMimeData dragged;
-    dragged.setUrls(urls);
+    dragged.setData(QStringLiteral("text/uri-list"), uriList);
     const QPoint where = window->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
@@ -46,6 +49,14 @@ bool DropOn(QWidget* window, const QList<QUrl>& urls)
     QDropEvent drop(where, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     return drop.isAccepted();
+}
+
+// Drags `urls` over the window and drops them, as a file manager does.
+bool DropOn(QWidget* window, const QList<QUrl>& urls)
+{
+    QMimeData dragged;
+    dragged.setUrls(urls);
+    return DropListOn(window, dragged.data(QStringLiteral("text/uri-list")));
 }
 
 } // namespace
@@ -142,8 +153,20 @@ TEST_F(WindowFixture, APatternFileDroppedOnTheWindowLoadsUnlessPlaying)
     // A refused load says why, as Load does.
     ASSERT_TRUE(WriteFile(two, QByteArray()));
     ASSERT_TRUE(DropOn(window.get(), {QUrl::fromLocalFile(two)}));
-    EXPECT_EQ(beeps, 1) << "an empty file is refused with the beep";
+    ASSERT_EQ(warnings.size(), 1u) << "an empty file is refused with a message";
+    EXPECT_EQ(warnings[0], two + "\nis empty: it has no steps to load.");
     EXPECT_EQ(window->Steps().RowCount(), 4);
+
+    // A name that is not UTF-8 comes by its bytes, and shows every one of them.
+    const QByteArray invalid = QFile::encodeName(folder.path()) + "/inv\xff.r";
+    std::ofstream(invalid.constData(), std::ios::binary) << '\x42';
+    ASSERT_TRUE(DropListOn(window.get(), "file://" + invalid.toPercentEncoding("/") + "\r\n"));
+    EXPECT_EQ(window->Steps().RowCount(), 2);
+    EXPECT_EQ(window->StepToByte(1), 0x42);
+    ASSERT_EQ(std::remove(invalid.constData()), 0);
+    ASSERT_TRUE(DropListOn(window.get(), "file://" + invalid.toPercentEncoding("/") + "\r\n"));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(warnings[1].startsWith(QFile::decodeName(QFile::encodeName(folder.path())) + "/inv\\xFF.r\ncould not be opened: ")) << warnings[1].toStdString();
 }
 
 TEST_F(WindowFixture, FileDialogsStartInTheFolderLastUsed)

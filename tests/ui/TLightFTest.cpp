@@ -258,7 +258,7 @@ TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
     for (int r = 1; r <= 8; ++r)
         EXPECT_EQ(window->StepToByte(r), 1 << (r - 1));
 
-    // A failed save says which file and why; an empty file is refused with a beep.
+    // A failed save says which file and why; so does a refused empty file.
     saveName = folder.filePath(QStringLiteral("song.r/inside"));
     Press(window->SaveBut);
     ASSERT_EQ(warnings.size(), 1u);
@@ -268,7 +268,8 @@ TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
     empty.close();
     openName = empty.fileName();
     Press(window->LoadBut);
-    EXPECT_EQ(beeps, 1);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1], openName + QStringLiteral("\nis empty: it has no steps to load."));
     EXPECT_EQ(window->Steps().RowCount(), 9);
 }
 
@@ -288,6 +289,8 @@ TEST_F(WindowFixture, EveryLoadThatFailsSaysWhichFileAndWhy)
         {folder.path(), QString::fromLocal8Bit(std::strerror(EISDIR))},
         {pipe, QStringLiteral("device or a pipe")},
         {QStringLiteral("/dev/zero"), QStringLiteral("device or a pipe")},
+        // Its length says 0, yet the system makes its content as it is read.
+        {QStringLiteral("/proc/cpuinfo"), QStringLiteral("not a file")},
     };
     for (const auto& [name, why] : cases) {
         warnings.clear();
