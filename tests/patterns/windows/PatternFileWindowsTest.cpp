@@ -312,8 +312,12 @@ TEST_F(PatternFileWindowsTest, SaveRemovesLeftoversOfEndedProcessesAndNothingEls
     ended.start = self.start - 1;
     ProcessStamp elsewhere = self;
     elsewhere.host = "elsewhere";
+    // A machine of the same name sharing the folder, whose process is not seen from here.
+    ProcessStamp twin = ended;
+    twin.machine = "feedface";
+    ASSERT_FALSE(self.machine.empty()) << "Windows gives every installation a MachineGuid";
     const std::string stale = TemporaryFileName(ended, 0);
-    std::vector<std::string> kept = {TemporaryFileName(self, 5), TemporaryFileName(elsewhere, 0), ".song.r.tmp"};
+    std::vector<std::string> kept = {TemporaryFileName(self, 5), TemporaryFileName(elsewhere, 0), TemporaryFileName(twin, 0), ".song.r.tmp"};
     for (const std::string& name : kept)
         WriteFile(folder_ / name, {0x01});
     WriteFile(folder_ / stale, {0x01});
