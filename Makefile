@@ -11,12 +11,14 @@ PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtes
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
 # Only the Windows tests need the cross compiler and Wine; `make run` does without them.
-# Wine without its recommends: no 32-bit half, no fonts or sound, nothing a console test needs.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64
+# Wine without its recommends: no 32-bit half, no sound. fonts-wine draws the title bar's
+# buttons (Marlett); nsis makes the installer; rsvg-convert and icotool make the icon;
+# Xvfb, xdotool and ImageMagick's import run the window's smoke test and screenshot.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils librsvg2-bin zip xvfb xdotool imagemagick
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
+.PHONY: windows all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -95,6 +97,11 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | $(WINDOWS_GTEST)/.installed
 
 build-windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows program alone: one static ravelon.exe that needs only the system's DLLs.
+windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ravelon
+	@echo "$(WINDOWS_BUILD)/win32/ravelon.exe"
 
 # Wine is started before ctest and stopped after it by scripts/wine-session.
 RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
