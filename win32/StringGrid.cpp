@@ -311,8 +311,9 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Key(wParam);
         return 0;
     case WM_GETDLGCODE:
-        // The arrows and page keys move the cursor; Tab and Escape stay the window's.
-        return DLGC_WANTARROWS;
+        // The arrows and page keys move the cursor, and letters typed here are no button's
+        // mnemonic (Alt with them still is); Tab and Escape stay the window's.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         Invalidate();

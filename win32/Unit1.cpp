@@ -394,8 +394,6 @@ void TLightF::Command(int id, int code, HWND from)
             RefreshPorts();
         } else if (code == CBN_SELCHANGE) {
             ports_.Choose(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
-            const std::string& hint = ports_.Entries()[static_cast<std::size_t>(ports_.Chosen())].hint;
-            (void)hint;
         }
         return;
     }
@@ -646,7 +644,7 @@ std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork)
 
 void TLightF::Beep()
 {
-    MessageBeep(MB_OK);
+    beep();
 }
 
 void TLightF::TellTerminal(const std::string& line)

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     ~TLightF() override;
     TLightF(const TLightF&) = delete;
     TLightF& operator=(const TLightF&) = delete;
+
+    // The system's beep; tests listen for it here.
+    std::function<void()> beep = [] { MessageBeep(MB_OK); };
 
     HWND Handle() const { return hwnd_; }
     HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
