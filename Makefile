@@ -106,8 +106,12 @@ windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
 # Wine is started before ctest and stopped after it by scripts/wine-session.
 RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 
+# The window on a real (virtual) X screen, in a prefix of its own that draws on X.
+RUN_WINDOWS_SMOKE = scripts/wine-window-smoke $(WINDOWS_BUILD)/wine-prefix-x11 $(WINDOWS_BUILD)/win32/ravelon.exe
+
 test-windows: build-windows
 	$(RUN_WINDOWS_TESTS)
+	$(RUN_WINDOWS_SMOKE)
 
 test: build build-asan build-tsan build-windows package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
@@ -118,6 +122,7 @@ test: build build-asan build-tsan build-windows package-check
 	  ctest --output-on-failure
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 	$(RUN_WINDOWS_TESTS)
+	$(RUN_WINDOWS_SMOKE)
 
 # `make bench BENCHES=wine-timer` runs only the benches named. The Wine timer bench needs
 # Wine and the Windows build, which `make test` brings; where they are missing it says so,
