@@ -346,7 +346,7 @@ void TLightF::ShowPortList()
 {
     HWND box = Control(kLPTBox);
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
-    for (const PortList::Entry& entry : ports_.Entries())
+    for (const PortListModel::Entry& entry : ports_.Entries())
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(ports_.Chosen()), 0);
 }

@@ -8,7 +8,7 @@
 #include "playback/Player.h"
 #include "playback/SystemPortWriter.h"
 #include "win32/StringGrid.h"
-#include "window/PortList.h"
+#include "window/PortListModel.h"
 #include "window/WindowModel.h"
 #include "window/WindowView.h"
 
@@ -132,7 +132,7 @@ private:
     std::unique_ptr<WindowModel> model_;
     std::unique_ptr<StringGrid> grid_;
     DeviceFinder findDevices_;
-    PortList ports_;
+    PortListModel ports_;
     std::vector<Placed> placed_;
     std::array<HWND, 8> lamps_{};
     HWND tooltip_ = nullptr;

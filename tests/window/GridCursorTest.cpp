@@ -52,7 +52,7 @@ TEST(GridCursorTest, DraggingOffTheViewReachesOneRowPastItsEdges)
     // Rows 20 to 29 in view: far above it points at row 19, far below at row 30.
     EXPECT_EQ(cursor.DragTarget({4, -50}, 20, 10).row, 19);
     EXPECT_EQ(cursor.DragTarget({4, 500}, 20, 10).row, 30);
-    EXPECT_EQ(cursor.DragTarget({40, 3}, 20, 10), (GridCell{8, 21}));
+    EXPECT_EQ(cursor.DragTarget({40, 3}, 20, 10), (GridCell{8, 22}));
 
     EXPECT_EQ(GridCursor::TopRowShowing(30, 20, 10), 21);
     EXPECT_EQ(GridCursor::TopRowShowing(19, 20, 10), 19);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class PortList {
+class PortListModel {
 public:
     struct Entry {
         std::string name;
@@ -18,7 +18,7 @@ public:
         PortAddress address;
     };
 
-    PortList();
+    PortListModel();
 
     const std::vector<Entry>& Entries() const { return entries_; }
     int Chosen() const { return chosen_; }

@@ -1,4 +1,4 @@
-#include "window/PortList.h"
+#include "window/PortListModel.h"
 
 #include <algorithm>
 
@@ -8,25 +8,25 @@ constexpr int kFixedPorts = static_cast<int>(kParallelPorts.size());
 
 } // namespace
 
-PortList::PortList()
+PortListModel::PortListModel()
 {
     for (const ParallelAddress port : kParallelPorts)
         entries_.push_back({port.Name(), "", port});
 }
 
-void PortList::Choose(int index)
+void PortListModel::Choose(int index)
 {
     if (index >= 0 && index < static_cast<int>(entries_.size()))
         chosen_ = index;
 }
 
-PortChoice PortList::ChosenPort() const
+PortChoice PortListModel::ChosenPort() const
 {
     const Entry& entry = entries_[static_cast<std::size_t>(chosen_)];
     return {entry.name, entry.address};
 }
 
-void PortList::ShowDevices(const std::vector<DevicePort>& devices)
+void PortListModel::ShowDevices(const std::vector<DevicePort>& devices)
 {
     const Entry chosen = entries_[static_cast<std::size_t>(chosen_)];
     entries_.resize(kFixedPorts);

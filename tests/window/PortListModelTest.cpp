@@ -1,4 +1,4 @@
-#include "window/PortList.h"
+#include "window/PortListModel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@ DevicePort Serial(const std::string& name)
     return {name + " serial", "a board on " + name, SerialAddress{"/dev/" + name}, "/dev/" + name};
 }
 
-std::vector<std::string> Names(const PortList& list)
+std::vector<std::string> Names(const PortListModel& list)
 {
     std::vector<std::string> names;
-    for (const PortList::Entry& entry : list.Entries())
+    for (const PortListModel::Entry& entry : list.Entries())
         names.push_back(entry.name);
     return names;
 }
 
 } // namespace
 
-TEST(PortListTest, ParallelPortsComeFirstAndDevicesFollowAsFound)
+TEST(PortListModelTest, ParallelPortsComeFirstAndDevicesFollowAsFound)
 {
-    PortList list;
+    PortListModel list;
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1", "LPT2", "LPT3"}));
     EXPECT_EQ(list.ChosenPort().name, "LPT1");
     list.ShowDevices({Serial("ttyACM0"), Serial("ttyUSB0")});
@@ -34,9 +34,9 @@ TEST(PortListTest, ParallelPortsComeFirstAndDevicesFollowAsFound)
     EXPECT_EQ(list.Chosen(), 2);
 }
 
-TEST(PortListTest, AChosenDeviceStaysChosenWhereverItMovesAndWhenItGoes)
+TEST(PortListModelTest, AChosenDeviceStaysChosenWhereverItMovesAndWhenItGoes)
 {
-    PortList list;
+    PortListModel list;
     list.ShowDevices({Serial("ttyACM0"), Serial("ttyUSB0")});
     list.Choose(4);
     // Found again after another device: the choice moves with it.
