@@ -18,7 +18,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils li
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: windows all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
+.PHONY: windows windows-package all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -103,15 +103,24 @@ windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ravelon
 	@echo "$(WINDOWS_BUILD)/win32/ravelon.exe"
 
+# The downloads: a portable zip and an installer, in $(WINDOWS_BUILD)/.
+windows-package: windows
+	scripts/windows-package $(WINDOWS_BUILD)
+
 # Wine is started before ctest and stopped after it by scripts/wine-session.
 RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 
 # The window on a real (virtual) X screen, in a prefix of its own that draws on X.
 RUN_WINDOWS_SMOKE = scripts/wine-window-smoke $(WINDOWS_BUILD)/wine-prefix-x11 $(WINDOWS_BUILD)/win32/ravelon.exe
+# The installer, silently, in the tests' prefix.
+WINDOWS_VERSION := $(shell sed -n 's/^project(Ravelon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+RUN_WINDOWS_INSTALLER = scripts/windows-package $(WINDOWS_BUILD) && scripts/wine-session $(WINE_PREFIX) \
+  tests/packaging/check-windows-installer.sh $(WINDOWS_BUILD)/ravelon-$(WINDOWS_VERSION)-windows-x64-setup.exe $(WINDOWS_VERSION)
 
 test-windows: build-windows
 	$(RUN_WINDOWS_TESTS)
 	$(RUN_WINDOWS_SMOKE)
+	$(RUN_WINDOWS_INSTALLER)
 
 test: build build-asan build-tsan build-windows package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
@@ -123,6 +132,7 @@ test: build build-asan build-tsan build-windows package-check
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 	$(RUN_WINDOWS_TESTS)
 	$(RUN_WINDOWS_SMOKE)
+	$(RUN_WINDOWS_INSTALLER)
 
 # `make bench BENCHES=wine-timer` runs only the benches named. The Wine timer bench needs
 # Wine and the Windows build, which `make test` brings; where they are missing it says so,
