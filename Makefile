@@ -113,7 +113,7 @@ RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDO
 # The window on a real (virtual) X screen, in a prefix of its own that draws on X.
 RUN_WINDOWS_SMOKE = scripts/wine-window-smoke $(WINDOWS_BUILD)/wine-prefix-x11 $(WINDOWS_BUILD)/win32/ravelon.exe
 # The installer, silently, in the tests' prefix.
-WINDOWS_VERSION := $(shell sed -n 's/^project(Ravelon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_VERSION := $(shell sed -n 's/^project.Ravelon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 RUN_WINDOWS_INSTALLER = scripts/windows-package $(WINDOWS_BUILD) && scripts/wine-session $(WINE_PREFIX) \
   tests/packaging/check-windows-installer.sh $(WINDOWS_BUILD)/ravelon-$(WINDOWS_VERSION)-windows-x64-setup.exe $(WINDOWS_VERSION)
 
