@@ -149,6 +149,12 @@ bench: build
 	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
 	fi; \
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
+	@case " $(BENCHES) " in "  "|*" windows-window "*) \
+	  if [ -f $(WINDOWS_BUILD)/win32/ravelon.exe ] && [ -f $(WINDOWS_BUILD)/bench/window_startup.exe ]; then \
+	    echo "ravelon.exe: $$(stat -c %s $(WINDOWS_BUILD)/win32/ravelon.exe) bytes (static, stripped)"; \
+	    scripts/wine-session $(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/window_startup.exe \
+	      $(CURDIR)/$(WINDOWS_BUILD)/win32/ravelon.exe $(CURDIR)/$(WINDOWS_BUILD)/bench/bare_window.exe 7; \
+	  else echo "window start-up under Wine: skipped, no Windows build"; fi ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
