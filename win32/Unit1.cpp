@@ -220,9 +220,14 @@ void TLightF::SetHint(HWND control, const std::wstring& hint)
     tool.hwnd = hwnd_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // One tool a control: added the first time, its text replaced after that.
+    TOOLINFOW existing{};
+    existing.cbSize = sizeof existing;
+    existing.hwnd = hwnd_;
+    existing.uId = tool.uId;
+    const bool known = SendMessageW(tooltip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&existing)) != 0;
     tool.lpszText = const_cast<wchar_t*>(hint.c_str());
-    if (!SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool)) || Hint(GetDlgCtrlID(control)) != hint)
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 std::wstring TLightF::Hint(int id) const

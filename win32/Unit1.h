@@ -69,8 +69,9 @@ public:
     const StringGrid& Grid() const { return *grid_; }
     const StepTable& Steps() const { return model_->Steps(); }
     Player& Timer() { return model_->Timer(); }
-    // The tooltip each control shows now.
+    // The tooltip each control shows now, and the tooltip control that shows them.
     std::wstring Hint(int id) const;
+    HWND Tooltip() const { return tooltip_; }
     // Whether the window has closed.
     bool Closed() const { return closed_; }
 

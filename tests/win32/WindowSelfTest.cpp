@@ -274,9 +274,12 @@ TEST_F(WindowSelfTest, StartsWithTheLayoutsTextsAndTakesMouseEdits)
     EXPECT_GT(CellPixels(2, 1, GetSysColor(COLOR_WINDOWTEXT)), 0);
     EXPECT_EQ(CellPixels(3, 1, GetSysColor(COLOR_WINDOWTEXT)), 0);
 
-    // The grid's hint follows the pointer.
+    // The grid's hint follows the pointer, in the one tool the grid has.
+    const LRESULT tools = SendMessageW(Window().Tooltip(), TTM_GETTOOLCOUNT, 0, 0);
     SendMessageW(Control(TLightF::kGrid), WM_MOUSEMOVE, 0, MAKELPARAM(3 * 11 + 5, 7 * 12 + 5));
     EXPECT_EQ(Window().Hint(TLightF::kGrid), L"Col: 3,  Row: 7\n24 time lines");
+    SendMessageW(Control(TLightF::kGrid), WM_MOUSEMOVE, 0, MAKELPARAM(4 * 11 + 5, 7 * 12 + 5));
+    EXPECT_EQ(SendMessageW(Window().Tooltip(), TTM_GETTOOLCOUNT, 0, 0), tools);
     // A shift press extends the selection, and Fill marks it.
     PressCell(WM_LBUTTONDOWN, 6, 10);
     PressCell(WM_LBUTTONDOWN, 7, 11, MK_SHIFT);
