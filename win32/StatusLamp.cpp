@@ -1,5 +1,9 @@
 #include "win32/StatusLamp.h"
 
+#include "win32/AccessibleControl.h"
+
+#include <oleacc.h>
+
 #include <algorithm>
 
 namespace {
@@ -53,6 +57,14 @@ LRESULT CALLBACK LampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETOBJECT:
+        // An indicator named by its window text, checked while its channel is on.
+        return AccessibleControl::Answer(lamp, wParam, lParam, [lamp] {
+            wchar_t name[32] = L"";
+            GetWindowTextW(lamp, name, 32);
+            const bool on = StatusLamp::IsOn(lamp);
+            return AccessibleFacts{name, L"", ROLE_SYSTEM_INDICATOR, on ? STATE_SYSTEM_CHECKED : 0, on ? L"on" : L"off"};
+        });
     default:
         return DefWindowProcW(lamp, message, wParam, lParam);
     }
@@ -60,7 +72,7 @@ LRESULT CALLBACK LampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-HWND StatusLamp::Create(HWND parent, int id)
+HWND StatusLamp::Create(HWND parent, int id, const std::wstring& name)
 {
     static const bool registered = [] {
         WNDCLASSEXW type{};
@@ -72,7 +84,7 @@ HWND StatusLamp::Create(HWND parent, int id)
         return RegisterClassExW(&type) != 0;
     }();
     (void)registered;
-    return CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 12, 17, parent,
+    return CreateWindowExW(0, kClassName, name.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 12, 17, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 

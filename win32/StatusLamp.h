@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace StatusLamp {
 
-HWND Create(HWND parent, int id);
+// `name` is what a screen reader calls it: "Channel 1".
+HWND Create(HWND parent, int id, const std::wstring& name);
 void SetOn(HWND lamp, bool on);
 bool IsOn(HWND lamp);
 

@@ -1,6 +1,9 @@
 #include "win32/StringGrid.h"
 
+#include "win32/AccessibleControl.h"
 #include "win32/WideText.h"
+
+#include <oleacc.h>
 
 #include <windowsx.h>
 
@@ -314,6 +317,11 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The arrows and page keys move the cursor, and letters typed here are no button's
         // mnemonic (Alt with them still is); Tab and Escape stay the window's.
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETOBJECT:
+        return AccessibleControl::Answer(hwnd_, wParam, lParam, [] {
+            return AccessibleFacts{L"Steps", L"Each row is a step, played top to bottom; columns 1 to 8 are the channels",
+                                   ROLE_SYSTEM_TABLE, 0, L""};
+        });
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         Invalidate();

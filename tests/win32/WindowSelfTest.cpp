@@ -12,6 +12,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <chrono>
@@ -339,10 +340,28 @@ TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
     ASSERT_GE(bytes.size(), before + 12);
     for (std::size_t i = before; i < bytes.size(); ++i)
         ASSERT_EQ(bytes[i], cycle[(i - before) % 3]) << "byte " << i - before;
-    // The lamps keep the byte played last.
+    // The lamps keep the byte played last, and tell screen readers the same.
     const std::uint8_t last = bytes.back();
-    for (int channel = 0; channel < 8; ++channel)
-        EXPECT_EQ(LampColor(channel), ((last >> channel) & 1u) ? RGB(0, 255, 0) : RGB(255, 0, 0)) << channel;
+    for (int channel = 0; channel < 8; ++channel) {
+        const bool on = ((last >> channel) & 1u) != 0;
+        EXPECT_EQ(LampColor(channel), on ? RGB(0, 255, 0) : RGB(255, 0, 0)) << channel;
+        IAccessible* lamp = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(Control(TLightF::kLamp0 + channel), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&lamp)),
+                  S_OK);
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        lamp->get_accName(self, &name);
+        EXPECT_EQ(std::wstring(name ? name : L""), L"Channel " + std::to_wstring(channel + 1));
+        SysFreeString(name);
+        VARIANT state;
+        VariantInit(&state);
+        lamp->get_accState(self, &state);
+        EXPECT_EQ((state.lVal & STATE_SYSTEM_CHECKED) != 0, on) << channel;
+        lamp->Release();
+    }
 }
 
 TEST_F(WindowSelfTest, EveryWayOfClosingAsksWhilePlayingAndClosesOnYes)
