@@ -11,12 +11,14 @@ PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtes
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
 # Only the Windows tests need the cross compiler and Wine; `make run` does without them.
-# Wine without its recommends: no 32-bit half, no fonts or sound, nothing a console test needs.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64
+# Wine without its recommends: no 32-bit half, no sound. fonts-wine draws the title bar's
+# buttons (Marlett); nsis makes the installer; rsvg-convert and icotool make the icon;
+# Xvfb, xdotool and ImageMagick's import run the window's smoke test and screenshot.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils librsvg2-bin zip xvfb xdotool imagemagick
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
+.PHONY: windows windows-package all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -96,11 +98,29 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | $(WINDOWS_GTEST)/.installed
 build-windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# The Windows program alone: one static ravelon.exe that needs only the system's DLLs.
+windows: deps-windows $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ravelon
+	@echo "$(WINDOWS_BUILD)/win32/ravelon.exe"
+
+# The downloads: a portable zip and an installer, in $(WINDOWS_BUILD)/.
+windows-package: windows
+	scripts/windows-package $(WINDOWS_BUILD)
+
 # Wine is started before ctest and stopped after it by scripts/wine-session.
 RUN_WINDOWS_TESTS = scripts/wine-session $(WINE_PREFIX) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 
+# The window on a real (virtual) X screen, in a prefix of its own that draws on X.
+RUN_WINDOWS_SMOKE = scripts/wine-window-smoke $(WINDOWS_BUILD)/wine-prefix-x11 $(WINDOWS_BUILD)/win32/ravelon.exe
+# The installer, silently, in the tests' prefix.
+WINDOWS_VERSION := $(shell sed -n 's/^project.Ravelon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+RUN_WINDOWS_INSTALLER = scripts/windows-package $(WINDOWS_BUILD) && scripts/wine-session $(WINE_PREFIX) \
+  tests/packaging/check-windows-installer.sh $(WINDOWS_BUILD)/ravelon-$(WINDOWS_VERSION)-windows-x64-setup.exe $(WINDOWS_VERSION)
+
 test-windows: build-windows
 	$(RUN_WINDOWS_TESTS)
+	$(RUN_WINDOWS_SMOKE)
+	$(RUN_WINDOWS_INSTALLER)
 
 test: build build-asan build-tsan build-windows package-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
@@ -111,6 +131,8 @@ test: build build-asan build-tsan build-windows package-check
 	  ctest --output-on-failure
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure
 	$(RUN_WINDOWS_TESTS)
+	$(RUN_WINDOWS_SMOKE)
+	$(RUN_WINDOWS_INSTALLER)
 
 # `make bench BENCHES=wine-timer` runs only the benches named. The Wine timer bench needs
 # Wine and the Windows build, which `make test` brings; where they are missing it says so,
@@ -127,6 +149,12 @@ bench: build
 	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
 	fi; \
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
+	@case " $(BENCHES) " in "  "|*" windows-window "*) \
+	  if [ -f $(WINDOWS_BUILD)/win32/ravelon.exe ] && [ -f $(WINDOWS_BUILD)/bench/window_startup.exe ]; then \
+	    echo "ravelon.exe: $$(stat -c %s $(WINDOWS_BUILD)/win32/ravelon.exe) bytes (static, stripped)"; \
+	    scripts/wine-session $(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/window_startup.exe \
+	      $(CURDIR)/$(WINDOWS_BUILD)/win32/ravelon.exe $(CURDIR)/$(WINDOWS_BUILD)/bench/bare_window.exe 7; \
+	  else echo "window start-up under Wine: skipped, no Windows build"; fi ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).

@@ -49,38 +49,20 @@ PortAddress PortBox::ChosenAddress() const
 
 void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
 {
-    const int chosen = currentIndex();
-    const QVariant chosenAddress = currentData();
-    const QString chosenName = currentText();
-    const QVariant chosenHint = itemData(chosen, Qt::ToolTipRole);
+    ports_.Choose(currentIndex());
+    ports_.ShowDevices(devices);
     {
         // Replacing the items moves the choice around; the box says nothing of it until it is put back.
         const QSignalBlocker quiet(this);
-        ReplaceDevices(devices, chosen, chosenAddress, chosenName, chosenHint);
+        while (count() > kFixedPorts)
+            removeItem(count() - 1);
+        const std::vector<PortListModel::Entry>& entries = ports_.Entries();
+        for (std::size_t i = kFixedPorts; i < entries.size(); ++i) {
+            addItem(QString::fromStdString(entries[i].name), QVariant::fromValue(entries[i].address));
+            setItemData(count() - 1, QString::fromStdString(entries[i].hint), Qt::ToolTipRole);
+        }
+        setCurrentIndex(ports_.Chosen());
     }
     // Names longer than the box show whole when it drops down.
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
-}
-
-void PortBox::ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QVariant& chosenAddress, const QString& chosenName,
-                             const QVariant& chosenHint)
-{
-    while (count() > kFixedPorts)
-        removeItem(count() - 1);
-    for (const DevicePort& device : devices) {
-        addItem(QString::fromStdString(device.name), QVariant::fromValue(device.address));
-        setItemData(count() - 1, QString::fromStdString(device.description), Qt::ToolTipRole);
-    }
-    if (chosen >= kFixedPorts) {
-        // A chosen device that has gone stays chosen: playing to it retries until it is back.
-        int index = findData(chosenAddress);
-        if (index < 0) {
-            addItem(chosenName, chosenAddress);
-            index = count() - 1;
-            setItemData(index, chosenHint, Qt::ToolTipRole);
-        }
-        setCurrentIndex(index);
-    } else {
-        setCurrentIndex(chosen);
-    }
 }

@@ -7,6 +7,7 @@
 
 #include "playback/DevicePorts.h"
 #include "playback/PortAddress.h"
+#include "window/PortListModel.h"
 
 #include <QComboBox>
 #include <QFutureWatcher>
@@ -41,10 +42,10 @@ public:
 
 private:
     void ShowDevices(const std::vector<DevicePort>& devices);
-    void ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QVariant& chosenAddress, const QString& chosenName,
-                        const QVariant& chosenHint);
 
     static constexpr int kFixedPorts = static_cast<int>(kParallelPorts.size());
+    // What the list offers and which is chosen, by the rules every face follows.
+    PortListModel ports_;
     QFutureWatcher<std::vector<DevicePort>> search_;
     // Until the search's result is shown: the future alone counts as done before that.
     bool searching_ = false;

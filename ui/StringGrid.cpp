@@ -21,13 +21,6 @@ QFont GridFont()
     return font;
 }
 
-// Division that rounds towards minus infinity, so points left of or above the
-// viewport land in column or line -1 rather than 0.
-int FloorDiv(int value, int divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
 } // namespace
 
 StringGrid::StringGrid(StepTable& table, QWidget* parent)
@@ -50,14 +43,14 @@ StringGrid::StringGrid(StepTable& table, QWidget* parent)
     // not fill the whole area first (a large fill wakes Qt's painting threads each frame).
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
+    cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     UpdateScrollRange();
 }
 
 void StringGrid::TableChanged()
 {
     UpdateScrollRange();
-    anchor_ = ClampToChannels(anchor_.column, anchor_.row);
-    focus_ = ClampToChannels(focus_.column, focus_.row);
+    cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     viewport()->update();
 }
 
@@ -72,7 +65,7 @@ std::pair<int, int> StringGrid::MouseToCell(QPoint viewportPos) const
     constexpr std::pair<int, int> kNoCell{-1, -1};
     if (!viewport()->rect().contains(viewportPos))
         return kNoCell;
-    const GridPoint point = HitTest(viewportPos);
+    const GridCursor::GridPoint point = GridCursor::HitTest(viewportPos.x(), viewportPos.y());
     if (point.column < 0 || point.column >= table_.ColCount() || point.line < 0)
         return kNoCell;
     const std::int64_t row = RowOfLine(point.line);
@@ -91,12 +84,6 @@ QRect StringGrid::CellBounds(int column, int row) const
     if (line * kRowPitch >= viewport()->height())
         return {};
     return {column * kColumnPitch, static_cast<int>(line) * kRowPitch, kColumnWidth, kRowHeight};
-}
-
-CellRect StringGrid::Selection() const
-{
-    return {std::min(anchor_.column, focus_.column), std::min(anchor_.row, focus_.row),
-            std::max(anchor_.column, focus_.column), std::max(anchor_.row, focus_.row)};
 }
 
 int StringGrid::TopRow() const
@@ -153,7 +140,7 @@ void StringGrid::paintEvent(QPaintEvent* event)
         painter.fillRect(area, palette().color(QPalette::Base));
 
     if (hasFocus()) {
-        const QRect focusRect = CellBounds(focus_.column, focus_.row);
+        const QRect focusRect = CellBounds(cursor_.Focus().column, cursor_.Focus().row);
         if (!focusRect.isEmpty()) {
             painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
@@ -210,7 +197,7 @@ void StringGrid::mousePressEvent(QMouseEvent* event)
     const auto [column, row] = MouseToCell(event->position().toPoint());
     if (event->button() == Qt::LeftButton && column >= 1 && row >= 1) {
         // No scrolling here: the second press of a double click must land on the same cell.
-        MoveFocus({column, row}, event->modifiers().testFlag(Qt::ShiftModifier));
+        MoveFocus(GridCell{column, row}, event->modifiers().testFlag(Qt::ShiftModifier));
         dragging_ = true;
     }
     emit CellMouseDown(event->button(), column, row);
@@ -228,8 +215,8 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (dragging_ && event->buttons().testFlag(Qt::LeftButton)) {
-        const Cell target = DragTarget(pos);
-        if (target != focus_) {
+        const GridCell target = cursor_.DragTarget(GridCursor::HitTest(pos.x(), pos.y()), TopRow(), FullStepRows());
+        if (target != cursor_.Focus()) {
             MoveFocus(target, true);
             ScrollToShow(target.row);
         }
@@ -246,36 +233,23 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
-    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    std::int64_t column = focus_.column;
-    std::int64_t row = focus_.row;
+    GridKey key;
     switch (event->key()) {
-    case Qt::Key_Left: --column; break;
-    case Qt::Key_Right: ++column; break;
-    case Qt::Key_Up: --row; break;
-    case Qt::Key_Down: ++row; break;
-    case Qt::Key_PageUp: row -= FullStepRows(); break;
-    case Qt::Key_PageDown: row += FullStepRows(); break;
-    case Qt::Key_Home:
-        if (control)
-            row = 1;
-        else
-            column = 1;
-        break;
-    case Qt::Key_End:
-        if (control)
-            row = LastStepRow();
-        else
-            column = LastChannelColumn();
-        break;
+    case Qt::Key_Left: key = GridKey::Left; break;
+    case Qt::Key_Right: key = GridKey::Right; break;
+    case Qt::Key_Up: key = GridKey::Up; break;
+    case Qt::Key_Down: key = GridKey::Down; break;
+    case Qt::Key_PageUp: key = GridKey::PageUp; break;
+    case Qt::Key_PageDown: key = GridKey::PageDown; break;
+    case Qt::Key_Home: key = GridKey::Home; break;
+    case Qt::Key_End: key = GridKey::End; break;
     default:
         // Escape and every other key belong to the window.
         event->ignore();
         return;
     }
-    const Cell target = ClampToChannels(column, row);
-    MoveFocus(target, extend);
+    const GridCell target = cursor_.KeyTarget(key, event->modifiers().testFlag(Qt::ControlModifier), FullStepRows());
+    MoveFocus(target, event->modifiers().testFlag(Qt::ShiftModifier));
     ScrollToShow(target.row);
 }
 
@@ -291,68 +265,29 @@ void StringGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-StringGrid::GridPoint StringGrid::HitTest(QPoint viewportPos) const
-{
-    return {FloorDiv(viewportPos.x(), kColumnPitch), FloorDiv(viewportPos.y(), kRowPitch)};
-}
-
-std::int64_t StringGrid::RowOfLine(int line) const
-{
-    return line == 0 ? 0 : std::int64_t{TopRow()} + line - 1;
-}
-
-int StringGrid::LastChannelColumn() const
-{
-    return table_.ColCount() - 1;
-}
-
-int StringGrid::LastStepRow() const
-{
-    return std::max(1, table_.RowCount() - 1);
-}
-
 int StringGrid::FullStepRows() const
 {
-    return std::max(1, viewport()->height() / kRowPitch - 1);
+    return GridCursor::FullStepRows(viewport()->height());
 }
 
-StringGrid::Cell StringGrid::ClampToChannels(std::int64_t column, std::int64_t row) const
+void StringGrid::MoveFocus(GridCell to, bool extend)
 {
-    return {static_cast<int>(std::clamp<std::int64_t>(column, 1, LastChannelColumn())),
-            static_cast<int>(std::clamp<std::int64_t>(row, 1, LastStepRow()))};
-}
-
-StringGrid::Cell StringGrid::DragTarget(QPoint viewportPos) const
-{
-    const GridPoint point = HitTest(viewportPos);
-    const std::int64_t top = TopRow();
-    const std::int64_t row = std::clamp<std::int64_t>(top + point.line - 1, top - 1, top + FullStepRows());
-    return ClampToChannels(point.column, row);
-}
-
-void StringGrid::MoveFocus(Cell to, bool extend)
-{
-    focus_ = to;
-    if (!extend)
-        anchor_ = to;
+    cursor_.MoveTo(to, extend);
     viewport()->update();
 }
 
 void StringGrid::ScrollToShow(int row)
 {
-    const int top = TopRow();
-    const int visible = FullStepRows();
-    if (row < top)
-        verticalScrollBar()->setValue(row);
-    else if (std::int64_t{row} >= std::int64_t{top} + visible)
-        verticalScrollBar()->setValue(row - visible + 1);
+    const int top = GridCursor::TopRowShowing(row, TopRow(), FullStepRows());
+    if (top != TopRow())
+        verticalScrollBar()->setValue(top);
 }
 
 void StringGrid::UpdateScrollRange()
 {
     const int visible = FullStepRows();
     // Scrolled to the end, the last step is the last whole row in view.
-    verticalScrollBar()->setRange(1, std::max(1, table_.RowCount() - visible));
+    verticalScrollBar()->setRange(1, GridCursor::LastTopRow(table_.RowCount(), visible));
     verticalScrollBar()->setPageStep(visible);
 }
 
@@ -362,7 +297,7 @@ CellColors StringGrid::ColorsFor(int column, int row, const CellRect& selection)
     if (column == 0 || row == 0)
         return {colors.color(QPalette::Button), colors.color(QPalette::ButtonText)};
     const bool selected = column >= selection.left && column <= selection.right && row >= selection.top && row <= selection.bottom;
-    const bool focusedWithFocus = column == focus_.column && row == focus_.row && hasFocus();
+    const bool focusedWithFocus = column == cursor_.Focus().column && row == cursor_.Focus().row && hasFocus();
     if (selected && !focusedWithFocus)
         return {colors.color(QPalette::Highlight), colors.color(QPalette::HighlightedText)};
     return {colors.color(QPalette::Base), colors.color(QPalette::Text)};

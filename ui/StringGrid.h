@@ -3,10 +3,9 @@
 // column, lets the user select a rectangle of channel cells, and reports
 // presses and moves so the window can edit the table.
 //
-// Layout in viewport pixels: every column is 10 px wide and every row 11 px
-// high, each followed by a one-pixel grid line, so cells repeat every 11 px
-// across and 12 px down and the nine columns take 99 px. A grid line belongs to
-// the cell before it, so every pixel of the 99 px is in some cell.
+// Layout in viewport pixels, the cursor and the selection are GridCursor's, the
+// same as every face's: cells repeat every 11 px across and 12 px down, so the
+// nine columns take 99 px.
 //
 // Scrolling is by whole rows: the vertical scroll bar's value is the top step
 // row shown below the header row. Nothing here depends on the row count except
@@ -14,6 +13,7 @@
 // at the cost of the rows in view.
 
 #include "core/CellRect.h"
+#include "window/GridCursor.h"
 #include "ui/GridCellPainter.h"
 
 #include <QAbstractScrollArea>
@@ -29,11 +29,11 @@ class StringGrid : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int kColumnWidth = 10;
-    static constexpr int kRowHeight = 11;
-    static constexpr int kLineWidth = 1;
-    static constexpr int kColumnPitch = kColumnWidth + kLineWidth;
-    static constexpr int kRowPitch = kRowHeight + kLineWidth;
+    static constexpr int kColumnWidth = GridCursor::kColumnWidth;
+    static constexpr int kRowHeight = GridCursor::kRowHeight;
+    static constexpr int kLineWidth = GridCursor::kLineWidth;
+    static constexpr int kColumnPitch = GridCursor::kColumnPitch;
+    static constexpr int kRowPitch = GridCursor::kRowPitch;
 
     // Called for every cell painted, row by row and left to right, before the
     // grid lines and the focus rectangle. `colors` holds what the cell's state
@@ -58,8 +58,8 @@ public:
     // Viewport rectangle of a cell in view (a partly shown bottom row included), otherwise empty.
     QRect CellBounds(int column, int row) const;
 
-    CellRect Selection() const;
-    std::pair<int, int> FocusedCell() const { return {focus_.column, focus_.row}; }
+    CellRect Selection() const { return cursor_.Selection(); }
+    std::pair<int, int> FocusedCell() const { return {cursor_.Focus().column, cursor_.Focus().row}; }
 
     int TopRow() const;
     void ScrollToTop();
@@ -90,30 +90,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Cell {
-        int column = 1;
-        int row = 1;
-        bool operator==(const Cell&) const = default;
-    };
-    // A viewport point as column and line, before any bounds apply: line 0 is
-    // the header row, line k > 0 shows row TopRow() + k - 1.
-    struct GridPoint {
-        int column;
-        int line;
-    };
-
-    GridPoint HitTest(QPoint viewportPos) const;
-    std::int64_t RowOfLine(int line) const;
-    int LastChannelColumn() const;
-    int LastStepRow() const;
+    std::int64_t RowOfLine(int line) const { return GridCursor::RowOfLine(line, TopRow()); }
     // Step rows that fit whole below the header row; at least one.
     int FullStepRows() const;
-    Cell ClampToChannels(std::int64_t column, std::int64_t row) const;
-    // Where a left drag points: clamped into channel cells, and at most one row
-    // past either edge of the view so dragging off it scrolls row by row.
-    Cell DragTarget(QPoint viewportPos) const;
 
-    void MoveFocus(Cell to, bool extend);
+    void MoveFocus(GridCell to, bool extend);
     void ScrollToShow(int row);
     void UpdateScrollRange();
     CellColors ColorsFor(int column, int row, const CellRect& selection) const;
@@ -123,7 +104,6 @@ private:
     StepTable& table_;
     GridCellPainter cellPainter_;
     DrawCellHook drawCellHook_;
-    Cell anchor_;
-    Cell focus_;
+    GridCursor cursor_;
     bool dragging_ = false;
 };

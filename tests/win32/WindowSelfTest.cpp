@@ -1,0 +1,494 @@
+// The Windows window itself, driven as a user would but with messages: made hidden
+// (under Wine's null graphics driver there is no screen at all), pressed at the
+// layout's places, its dialogs answered from a timer, and checked by its control
+// texts and states, by the pixels it paints (WM_PRINTCLIENT) and by the bytes that
+// reach LPT1, which scripts/wine-session leads to a file named in RAVELON_LPT1_CAPTURE.
+#include "core/Examples.h"
+#include "core/StepTable.h"
+#include "win32/Unit1.h"
+#include "window/WindowTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <oleacc.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What the next dialog gets: a typed file name and OK, or a button.
+struct Answer {
+    std::wstring fileName;
+    int button = IDOK;
+};
+
+// Dialogs are modal: the timer runs in their own message loop and answers them there.
+std::deque<Answer> answers;
+std::vector<std::wstring> dialogTexts;
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found)
+{
+    wchar_t type[16] = L"";
+    GetClassNameW(window, type, 16);
+    if (std::wstring(type) == L"#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM text)
+{
+    wchar_t type[16] = L"";
+    GetClassNameW(child, type, 16);
+    if (std::wstring(type) == L"Static") {
+        wchar_t line[512] = L"";
+        GetWindowTextW(child, line, 512);
+        *reinterpret_cast<std::wstring*>(text) += line;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog)
+        return;
+    // A dialog nobody expected is cancelled, so the test fails on what it shows instead of hanging.
+    const Answer answer = answers.empty() ? Answer{L"", IDCANCEL} : answers.front();
+    if (!answers.empty())
+        answers.pop_front();
+    if (!answer.fileName.empty()) {
+        // The name box of the file dialogs, a combo box or an edit by Windows' version.
+        for (const int id : {0x47c, 0x480}) {
+            if (HWND box = GetDlgItem(dialog, id))
+                SetWindowTextW(box, answer.fileName.c_str());
+        }
+        dialogTexts.push_back(L"file dialog");
+    } else {
+        std::wstring text;
+        EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&text));
+        dialogTexts.push_back(text);
+    }
+    PostMessageW(dialog, WM_COMMAND, answer.button, 0);
+}
+
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Public: the ways of closing are a table of calls on it.
+class WindowSelfTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        answers.clear();
+        dialogTexts.clear();
+        timer_ = SetTimer(nullptr, 0, 10, AnswerDialogs);
+        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        window_->beep = [this] { ++beeps_; };
+        Pump();
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        KillTimer(nullptr, timer_);
+        Pump();
+    }
+
+    TLightF& Window() { return *window_; }
+    HWND Control(int id) { return window_->Control(id); }
+
+    void Pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                continue;
+            if (window_ && window_->PreTranslate(message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    // Runs the window until the condition holds; the limit only stops a hang.
+    template <typename Condition>
+    bool PumpUntil(Condition holds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void Click(int id)
+    {
+        SendMessageW(Control(id), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // A key as the keyboard sends it to the control that has the focus.
+    void Key(int id, WPARAM key, bool control = false)
+    {
+        SetFocus(Control(id));
+        BYTE keys[256]{};
+        if (control)
+            keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(Control(id), WM_KEYDOWN, key, 1);
+        PostMessageW(Control(id), WM_KEYUP, key, 0xC0000001);
+        Pump();
+        BYTE none[256]{};
+        SetKeyboardState(none);
+    }
+
+    // A press on a grid cell, where the layout puts it; line 0 is the header row.
+    void PressCell(UINT down, int column, int line, WPARAM keys = 0)
+    {
+        const LPARAM where = MAKELPARAM(column * 11 + 5, line * 12 + 5);
+        SendMessageW(Control(TLightF::kGrid), down, keys, where);
+        SendMessageW(Control(TLightF::kGrid), down == WM_LBUTTONDOWN ? WM_LBUTTONUP : down + 1, 0, where);
+        Pump();
+    }
+
+    std::wstring Text(int id)
+    {
+        wchar_t text[256] = L"";
+        GetWindowTextW(Control(id), text, 256);
+        return text;
+    }
+
+    // What the control paints now, as WM_PRINTCLIENT draws it.
+    std::vector<COLORREF> Picture(int id, int& width)
+    {
+        RECT client;
+        GetClientRect(Control(id), &client);
+        width = client.right;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, picture);
+        SendMessageW(Control(id), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        }
+        SelectObject(dc, old);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return pixels;
+    }
+
+    // How many pixels of a grid cell in view have the colour.
+    int CellPixels(int column, int line, COLORREF color)
+    {
+        int width = 0;
+        const std::vector<COLORREF> pixels = Picture(TLightF::kGrid, width);
+        int count = 0;
+        for (int y = line * 12; y < line * 12 + 11; ++y) {
+            for (int x = column * 11; x < column * 11 + 10; ++x)
+                count += pixels[static_cast<std::size_t>(y * width + x)] == color;
+        }
+        return count;
+    }
+
+    COLORREF LampColor(int channel)
+    {
+        int width = 0;
+        const std::vector<COLORREF> pixels = Picture(TLightF::kLamp0 + channel, width);
+        return pixels[static_cast<std::size_t>(9 * width + 6)];
+    }
+
+    std::unique_ptr<TLightF> window_;
+    UINT_PTR timer_ = 0;
+    int beeps_ = 0;
+};
+
+Bytes Captured(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path TemporaryFolder()
+{
+    wchar_t folder[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, folder);
+    const std::filesystem::path path = std::filesystem::path(folder) / ("ravelon-window-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+} // namespace
+
+TEST_F(WindowSelfTest, StartsWithTheLayoutsTextsAndTakesMouseEdits)
+{
+    wchar_t caption[256] = L"";
+    GetWindowTextW(Window().Handle(), caption, 256);
+    EXPECT_EQ(std::wstring(caption).rfind(L"Ravelon v", 0), 0u);
+    EXPECT_EQ(Text(TLightF::kLPTBox), L"LPT1");
+    EXPECT_EQ(Text(TLightF::kONOFFBut), L"ON");
+    EXPECT_EQ(Text(TLightF::kTimeLabel), L"100");
+    EXPECT_EQ(Text(TLightF::kExRadioGr), L"\u0415xamples");
+    EXPECT_EQ(Window().Hint(TLightF::kSpeedTrackBar), L"Interval in miliseconds");
+    EXPECT_EQ(Window().Hint(TLightF::kLPTBox), L"Select parallel port");
+    EXPECT_EQ(Window().Hint(TLightF::kAddBut), L"Increment");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(SendMessageW(Control(TLightF::kExample0 + i), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Window().Steps().Cells(8, 0), "8");
+    EXPECT_EQ(Window().Steps().Cells(0, 24), "24");
+    EXPECT_EQ(SendMessageW(Control(TLightF::kSpeedTrackBar), TBM_GETRANGEMAX, 0, 0), 1000);
+
+    // Left marks a cell, right the whole step, middle the channel in every step.
+    PressCell(WM_LBUTTONDOWN, 2, 1);
+    PressCell(WM_RBUTTONDOWN, 3, 3);
+    PressCell(WM_MBUTTONDOWN, 5, 2);
+    EXPECT_EQ(Window().Steps().Cells(2, 1), "X");
+    EXPECT_EQ(Window().Steps().StepToByte(3) | 0x10, 0xFF);
+    EXPECT_EQ(Window().Steps().Cells(5, 24), "X");
+    EXPECT_EQ(Window().Steps().Cells(3, 1), "");
+    // The mark is painted: text-coloured pixels in its cell, none in the empty one beside it.
+    EXPECT_GT(CellPixels(2, 1, GetSysColor(COLOR_WINDOWTEXT)), 0);
+    EXPECT_EQ(CellPixels(3, 1, GetSysColor(COLOR_WINDOWTEXT)), 0);
+
+    // The grid's hint follows the pointer, in the one tool the grid has.
+    const LRESULT tools = SendMessageW(Window().Tooltip(), TTM_GETTOOLCOUNT, 0, 0);
+    SendMessageW(Control(TLightF::kGrid), WM_MOUSEMOVE, 0, MAKELPARAM(3 * 11 + 5, 7 * 12 + 5));
+    EXPECT_EQ(Window().Hint(TLightF::kGrid), L"Col: 3,  Row: 7\n24 time lines");
+    SendMessageW(Control(TLightF::kGrid), WM_MOUSEMOVE, 0, MAKELPARAM(4 * 11 + 5, 7 * 12 + 5));
+    EXPECT_EQ(SendMessageW(Window().Tooltip(), TTM_GETTOOLCOUNT, 0, 0), tools);
+    // A shift press extends the selection, and Fill marks it.
+    PressCell(WM_LBUTTONDOWN, 6, 10);
+    PressCell(WM_LBUTTONDOWN, 7, 11, MK_SHIFT);
+    EXPECT_EQ(Window().Grid().Selection(), (CellRect{6, 10, 7, 11}));
+    Click(TLightF::kFillBut2);
+    EXPECT_EQ(Window().Steps().Cells(7, 11), "X");
+    EXPECT_EQ(Window().Steps().Cells(6, 10), "X");
+}
+
+TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
+{
+    const char* capture = std::getenv("RAVELON_LPT1_CAPTURE");
+    if (capture == nullptr || *capture == '\0') {
+        if (UnderWine())
+            FAIL() << "RAVELON_LPT1_CAPTURE is not set: run the tests through scripts/wine-session";
+        GTEST_SKIP() << "LPT1 leads to no capture on this system";
+    }
+    // Three steps: channel 1, channel 8, and all of them.
+    for (int i = 0; i < 21; ++i)
+        Click(TLightF::kRemBut);
+    PressCell(WM_LBUTTONDOWN, 1, 1);
+    PressCell(WM_LBUTTONDOWN, 8, 2);
+    PressCell(WM_RBUTTONDOWN, 4, 3);
+    ASSERT_EQ(Window().Steps().RowCount(), 4);
+    // The interval at its least, with the keyboard on the track bar.
+    Key(TLightF::kSpeedTrackBar, VK_HOME);
+    EXPECT_EQ(Text(TLightF::kTimeLabel), L"1");
+
+    const std::size_t before = Captured(capture).size();
+    Click(TLightF::kONOFFBut);
+    EXPECT_EQ(Text(TLightF::kONOFFBut), L"OFF");
+    for (const int locked : {TLightF::kLPTBox, TLightF::kLoadBut, TLightF::kAddBut, TLightF::kRemBut, TLightF::kExample0})
+        EXPECT_FALSE(IsWindowEnabled(Control(locked))) << locked;
+    for (const int open : {TLightF::kSaveBut, TLightF::kFillBut, TLightF::kFillBut2, TLightF::kGrid, TLightF::kSpeedTrackBar})
+        EXPECT_TRUE(IsWindowEnabled(Control(open))) << open;
+    // Locked means locked: the shortcut of a locked button does nothing either.
+    Key(TLightF::kGrid, VK_OEM_PLUS, true);
+    EXPECT_EQ(Window().Steps().RowCount(), 4);
+
+    // The window catches up: one of the three steps carries the red bar, and the lamps show a step.
+    EXPECT_TRUE(PumpUntil([&] {
+        for (int line = 1; line <= 3; ++line) {
+            if (CellPixels(2, line, RGB(255, 0, 0)) > 0)
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Captured(capture).size() >= before + 12; }));
+    Click(TLightF::kONOFFBut);
+    EXPECT_EQ(Text(TLightF::kONOFFBut), L"ON");
+    EXPECT_TRUE(IsWindowEnabled(Control(TLightF::kLoadBut)));
+    EXPECT_EQ(CellPixels(2, 1, RGB(255, 0, 0)) + CellPixels(2, 2, RGB(255, 0, 0)) + CellPixels(2, 3, RGB(255, 0, 0)), 0);
+
+    const Bytes bytes = Captured(capture);
+    const Bytes cycle{0x01, 0x80, 0xFF};
+    // Played in order from step 1, round and round.
+    ASSERT_GE(bytes.size(), before + 12);
+    for (std::size_t i = before; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], cycle[(i - before) % 3]) << "byte " << i - before;
+    // The lamps keep the byte played last, and tell screen readers the same.
+    const std::uint8_t last = bytes.back();
+    for (int channel = 0; channel < 8; ++channel) {
+        const bool on = ((last >> channel) & 1u) != 0;
+        EXPECT_EQ(LampColor(channel), on ? RGB(0, 255, 0) : RGB(255, 0, 0)) << channel;
+        IAccessible* lamp = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(Control(TLightF::kLamp0 + channel), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&lamp)),
+                  S_OK);
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        lamp->get_accName(self, &name);
+        EXPECT_EQ(std::wstring(name ? name : L""), L"Channel " + std::to_wstring(channel + 1));
+        SysFreeString(name);
+        VARIANT state;
+        VariantInit(&state);
+        lamp->get_accState(self, &state);
+        EXPECT_EQ((state.lVal & STATE_SYSTEM_CHECKED) != 0, on) << channel;
+        lamp->Release();
+    }
+}
+
+TEST_F(WindowSelfTest, EveryWayOfClosingAsksWhilePlayingAndClosesOnYes)
+{
+    struct Way {
+        const char* name;
+        std::function<void(WindowSelfTest&)> close;
+    };
+    const Way ways[] = {
+        {"Exit", [](WindowSelfTest& test) { test.Click(TLightF::kExitBut); }},
+        {"Escape in the grid", [](WindowSelfTest& test) { test.Key(TLightF::kGrid, VK_ESCAPE); }},
+        {"Escape on the track bar", [](WindowSelfTest& test) { test.Key(TLightF::kSpeedTrackBar, VK_ESCAPE); }},
+        {"Ctrl+Q", [](WindowSelfTest& test) { test.Key(TLightF::kGrid, 'Q', true); }},
+        {"the close box", [](WindowSelfTest& test) {
+             PostMessageW(test.Window().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+             test.Pump();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Stopped, it closes without asking.
+        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        way.close(*this);
+        EXPECT_TRUE(PumpUntil([&] { return Window().Closed(); }));
+        EXPECT_TRUE(dialogTexts.empty());
+
+        // Playing, it asks; No keeps playing, Yes closes.
+        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        Click(TLightF::kONOFFBut);
+        answers.push_back({L"", IDNO});
+        way.close(*this);
+        EXPECT_TRUE(PumpUntil([] { return answers.empty(); }));
+        Pump();
+        EXPECT_FALSE(Window().Closed());
+        EXPECT_TRUE(Window().Timer().IsRunning());
+        answers.push_back({L"", IDYES});
+        way.close(*this);
+        EXPECT_TRUE(PumpUntil([&] { return Window().Closed(); }));
+        EXPECT_FALSE(Window().Timer().IsRunning());
+        ASSERT_EQ(dialogTexts.size(), 2u);
+        EXPECT_EQ(dialogTexts[0], L"Quit now?");
+        dialogTexts.clear();
+    }
+    // Escape where the examples have the keyboard does nothing.
+    window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+    Key(TLightF::kExample0, VK_ESCAPE);
+    EXPECT_FALSE(Window().Closed());
+}
+
+TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
+{
+    const std::filesystem::path folder = TemporaryFolder();
+    const std::filesystem::path typed = folder / "song";
+    std::filesystem::remove(folder / "song.r");
+    PressCell(WM_RBUTTONDOWN, 1, 2);
+    // Save adds the extension to a typed name.
+    answers.push_back({typed.wstring(), IDOK});
+    Click(TLightF::kSaveBut);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(std::filesystem::exists(folder / "song.r"));
+
+    PressCell(WM_RBUTTONDOWN, 1, 2);
+    PressCell(WM_LBUTTONDOWN, 1, 5);
+    answers.push_back({(folder / "song.r").wstring(), IDOK});
+    Key(TLightF::kGrid, 'O', true);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
+    EXPECT_EQ(Window().Steps().Cells(1, 5), "");
+
+    // A file that does not load says why, in a warning.
+    dialogTexts.clear();
+    answers.push_back({(folder / "missing.r").wstring(), IDOK});
+    answers.push_back({L"", IDOK});
+    Click(TLightF::kLoadBut);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(dialogTexts.size(), 2u);
+    EXPECT_NE(dialogTexts[1].find(L"missing.r"), std::wstring::npos) << std::filesystem::path(dialogTexts[1]).string();
+
+    // A file dropped on the window loads as Open would.
+    PressCell(WM_RBUTTONDOWN, 1, 2);
+    const std::wstring name = (folder / "song.r").wstring();
+    const std::size_t size = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    HGLOBAL drop = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(files + 1));
+    GlobalUnlock(drop);
+    SendMessageW(Window().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(WindowSelfTest, ExamplesAddAndRemoveAndTheBeep)
+{
+    Click(TLightF::kExample0 + 2);
+    StepTable line;
+    ApplyExample(line, kExamples[2]);
+    EXPECT_EQ(Window().Steps().RowCount(), line.RowCount());
+    for (int row = 1; row < line.RowCount(); ++row)
+        EXPECT_EQ(Window().Steps().StepToByte(row), line.StepToByte(row)) << row;
+    // Choosing the chosen example again changes nothing.
+    PressCell(WM_RBUTTONDOWN, 1, 1);
+    const std::uint8_t edited = Window().Steps().StepToByte(1);
+    Click(TLightF::kExample0 + 2);
+    EXPECT_EQ(Window().Steps().StepToByte(1), edited);
+
+    const int rows = Window().Steps().RowCount();
+    Click(TLightF::kAddBut);
+    EXPECT_EQ(Window().Steps().RowCount(), rows + 1);
+    SendMessageW(Control(TLightF::kGrid), WM_MOUSEMOVE, 0, MAKELPARAM(16, 17));
+    EXPECT_NE(Window().Hint(TLightF::kGrid).find(std::to_wstring(rows) + L" time lines"), std::wstring::npos);
+    Key(TLightF::kGrid, VK_OEM_MINUS, true);
+    EXPECT_EQ(Window().Steps().RowCount(), rows);
+    while (Window().Steps().RowCount() > 2)
+        Click(TLightF::kRemBut);
+    EXPECT_EQ(beeps_, 0);
+    Click(TLightF::kRemBut);
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(Window().Steps().RowCount(), 2);
+
+    // A letter typed in the grid is no button's mnemonic; Alt with it is.
+    Key(TLightF::kGrid, 'A');
+    EXPECT_TRUE(dialogTexts.empty());
+    // About shows its four lines.
+    answers.push_back({L"", IDOK});
+    Click(TLightF::kAbbBut);
+    ASSERT_EQ(dialogTexts.size(), 1u);
+    EXPECT_NE(dialogTexts[0].find(L"Bye!"), std::wstring::npos);
+}

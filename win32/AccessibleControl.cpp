@@ -1,0 +1,129 @@
+#include "win32/AccessibleControl.h"
+
+#include <oleacc.h>
+
+namespace {
+
+BSTR Text(const std::wstring& text)
+{
+    return text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+bool IsSelf(const VARIANT& child)
+{
+    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+}
+
+// The facts of the control itself; everything else is the standard object's.
+class Accessible final : public IAccessible {
+public:
+    Accessible(IAccessible* standard, std::function<AccessibleFacts()> facts)
+        : standard_(standard)
+        , facts_(std::move(facts))
+    {
+    }
+    ~Accessible() { standard_->Release(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { *count = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** child) override { *child = nullptr; return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override { return Give(child, facts_().name, name); }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Give(child, facts_().value, value); }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return Give(child, facts_().description, text); }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        if (!IsSelf(child))
+            return E_INVALIDARG;
+        role->vt = VT_I4;
+        role->lVal = facts_().role;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        if (!IsSelf(child))
+            return E_INVALIDARG;
+        VARIANT standard;
+        VariantInit(&standard);
+        standard_->get_accState(child, &standard);
+        state->vt = VT_I4;
+        state->lVal = (standard.vt == VT_I4 ? standard.lVal : 0) | facts_().state;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override { *help = nullptr; return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override
+    {
+        *file = nullptr;
+        *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* keys) override { *keys = nullptr; return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return standard_->get_accFocus(focus); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override { return standard_->get_accSelection(selection); }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* action) override { *action = nullptr; return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    {
+        return standard_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override { return standard_->accHitTest(x, y, child); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+private:
+    static HRESULT Give(const VARIANT& child, const std::wstring& text, BSTR* out)
+    {
+        if (!IsSelf(child))
+            return E_INVALIDARG;
+        *out = Text(text);
+        return *out ? S_OK : S_FALSE;
+    }
+
+    LONG references_ = 1;
+    IAccessible* standard_;
+    std::function<AccessibleFacts()> facts_;
+};
+
+} // namespace
+
+LRESULT AccessibleControl::Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts)
+{
+    if (static_cast<long>(lParam) != OBJID_CLIENT)
+        return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
+    IAccessible* standard = nullptr;
+    // __uuidof, not IID_IAccessible: MinGW's constant of that name does not hold the right id.
+    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))
+        return 0;
+    auto* accessible = new Accessible(standard, facts);
+    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
+    accessible->Release();
+    return answer;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What a screen reader learns of a painted control (the grid, a lamp) through MSAA:
+// the control answers WM_GETOBJECT with one of these. Name, description, role, state
+// and value come from the control; where it is and what is around it, from the
+// system's standard object for the window.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+struct AccessibleFacts {
+    std::wstring name;
+    std::wstring description;
+    long role = 0;   // ROLE_SYSTEM_...
+    long state = 0;  // STATE_SYSTEM_... flags
+    std::wstring value;
+};
+
+namespace AccessibleControl {
+
+// The answer to WM_GETOBJECT for `window`; `facts` is asked each time a reader asks.
+LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts);
+
+} // namespace AccessibleControl

@@ -1,0 +1,675 @@
+#include "win32/Unit1.h"
+
+#include "core/Examples.h"
+#include "playback/DevicePorts.h"
+#include "win32/Glyphs.h"
+#include "win32/StatusLamp.h"
+#include "win32/Terminal.h"
+#include "win32/WideText.h"
+#include "window/WindowTexts.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"RavelonMainWindow";
+
+enum Anchor { kTopOnly, kBottom, kTopAndBottom };
+
+// Newer calls, found at run time so the program still starts on Windows 7.
+UINT WindowDpi(HWND hwnd)
+{
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    static const auto call = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (call && hwnd)
+        return call(hwnd);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+RECT OuterRect(int width, int height, DWORD style, UINT dpi)
+{
+    RECT rect{0, 0, width, height};
+    using AdjustCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto call = reinterpret_cast<AdjustCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (call)
+        call(&rect, style, FALSE, 0, dpi);
+    else
+        AdjustWindowRectEx(&rect, style, FALSE, 0);
+    return rect;
+}
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+
+struct SpeedButton {
+    int id;
+    const wchar_t* text;
+    const wchar_t* hint;
+    Glyph glyph;
+    RECT base;
+    int anchor;
+};
+
+// Left, top, right, bottom in the client area at 96 dpi: the layout's places, each
+// inside its group box.
+constexpr SpeedButton kSpeedButtons[] = {
+    {TLightF::kLoadBut, L"", L"Open", Glyph::OpenFolder, {296, 24, 321, 49}, kTopOnly},
+    {TLightF::kSaveBut, L"", L"Save", Glyph::FloppyDisk, {296, 56, 321, 81}, kTopOnly},
+    {TLightF::kFillBut, L"", L"Invert", Glyph::Invert, {296, 88, 321, 113}, kTopOnly},
+    {TLightF::kFillBut2, L"", L"Fill", Glyph::Fill, {296, 120, 321, 145}, kTopOnly},
+    {TLightF::kAddBut, L"", L"Increment", Glyph::Plus, {296, 168, 321, 193}, kTopOnly},
+    {TLightF::kRemBut, L"", L"Decrement", Glyph::Minus, {296, 200, 321, 225}, kTopOnly},
+    {TLightF::kAbbBut, L"&About", L"About", Glyph::Info, {8, 272, 73, 304}, kBottom},
+    {TLightF::kExitBut, L"&Exit", L"Quit", Glyph::Cross, {80, 272, 145, 304}, kBottom},
+};
+
+bool IsSpeedButton(int id)
+{
+    for (const SpeedButton& button : kSpeedButtons) {
+        if (button.id == id)
+            return true;
+    }
+    return id == TLightF::kONOFFBut;
+}
+
+} // namespace
+
+TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, DeviceFinder findDevices)
+    : model_(std::make_unique<WindowModel>(static_cast<WindowView&>(*this), std::move(openPort), std::move(makeTimer)))
+    , findDevices_(findDevices ? findDevices : &FindDevicePorts)
+{
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.lpfnWndProc = &TLightF::Proc;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+        type.lpszClassName = kClassName;
+        return RegisterClassExW(&type) != 0;
+    }();
+    (void)registered;
+    const RECT outer = OuterRect(kClientWidth, kClientHeight, kWindowStyle, 96);
+    hwnd_ = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, Widen(WindowCaption()).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!hwnd_)
+        throw std::runtime_error("The window could not be made.");
+    BuildControls();
+    BuildTooltips();
+    BuildShortcuts();
+    SetDpi(static_cast<int>(WindowDpi(hwnd_)));
+    // The client area at the layout's size for this screen.
+    const RECT scaled = OuterRect(Scale(kClientWidth), Scale(kClientHeight), kWindowStyle, static_cast<UINT>(dpi_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, scaled.right - scaled.left, scaled.bottom - scaled.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // FormCreate: LPT1 chosen, the headers and step numbers written.
+    SendMessageW(Control(kLPTBox), CB_SETCURSEL, 0, 0);
+    model_->Create();
+    SetFocus(grid_->Handle());
+}
+
+TLightF::~TLightF()
+{
+    // From here on the output thread reads no step and posts nothing to this window.
+    model_->Timer().Stop();
+    grid_.reset();
+    if (IsWindow(hwnd_)) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (shortcuts_)
+        DestroyAcceleratorTable(shortcuts_);
+    for (HICON icon : icons_)
+        DestroyIcon(icon);
+    if (font_)
+        DeleteObject(font_);
+    if (bold_)
+        DeleteObject(bold_);
+}
+
+HWND TLightF::Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle)
+{
+    HWND control = CreateWindowExW(exStyle, type, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, base.left, base.top,
+                                   base.right - base.left, base.bottom - base.top, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    placed_.push_back({control, base, anchor});
+    return control;
+}
+
+void TLightF::BuildControls()
+{
+    // Made in keyboard order, which is also the order they lie on top of each other: the
+    // grid, the interval, the port and the examples; the group boxes last, under the rest.
+    grid_ = std::make_unique<StringGrid>(model_->Steps(), hwnd_, kGrid);
+    placed_.push_back({grid_->Handle(), {160, 24, 281, 297}, kTopAndBottom});
+    grid_->onPress = [this](EditButton button, int column, int row) { model_->MouseEdit(button, column, row); };
+    grid_->onMove = [this](int column, int row) {
+        const std::wstring hint = Widen(model_->CellHint(column, row));
+        if (hint != gridHint_) {
+            gridHint_ = hint;
+            SetHint(grid_->Handle(), gridHint_);
+        }
+    };
+    grid_->struck = [this](int column, int row) { return model_->StruckThrough(column, row); };
+
+    HWND trackBar = Add(TRACKBAR_CLASSW, L"", WS_TABSTOP | WS_GROUP | TBS_HORZ | TBS_NOTICKS, kSpeedTrackBar, {16, 112, 134, 137}, kTopOnly);
+    SendMessageW(trackBar, TBM_SETRANGEMIN, FALSE, Player::kMinInterval);
+    SendMessageW(trackBar, TBM_SETRANGEMAX, FALSE, Player::kMaxInterval);
+    SendMessageW(trackBar, TBM_SETLINESIZE, 0, 1);
+    SendMessageW(trackBar, TBM_SETPAGESIZE, 0, 2);
+    SendMessageW(trackBar, TBM_SETPOS, TRUE, model_->Timer().Interval());
+
+    // The list drops down below its 21 pixels.
+    Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    ShowPortList();
+
+    // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
+    for (std::size_t i = 0; i < kExamples.size(); ++i) {
+        const std::string_view name = ExampleName(kExamples[i]);
+        const int left = i < 2 ? 16 : 88;
+        const int top = 175 + static_cast<int>(i % 2) * 15;
+        const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+        Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (i < 2 ? 70 : 52), top + 15}, kTopOnly);
+    }
+
+    Add(WC_BUTTONW, L"ON", WS_GROUP | BS_CHECKBOX | BS_PUSHLIKE, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
+    for (const SpeedButton& button : kSpeedButtons)
+        Add(WC_BUTTONW, button.text, BS_PUSHBUTTON, button.id, button.base, button.anchor);
+    Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
+    for (int i = 0; i < 8; ++i) {
+        lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, L"Channel " + std::to_wstring(i + 1));
+        placed_.push_back({lamps_[static_cast<std::size_t>(i)], {16 + 16 * i, 236, 28 + 16 * i, 253}, kBottom});
+    }
+    Add(WC_STATICW, L"", SS_ETCHEDFRAME, kBevel1, {23, 31, 130, 55}, kTopOnly);
+    Add(WC_BUTTONW, L"Control", BS_GROUPBOX, kCtrlGroup, {8, 8, 145, 153}, kTopOnly);
+    // The caption's first letter is the Cyrillic capital IE, as the window always had it.
+    Add(WC_BUTTONW, L"\u0415xamples", BS_GROUPBOX, kExRadioGr, {8, 160, 145, 209}, kTopAndBottom);
+    Add(WC_BUTTONW, L"Status", BS_GROUPBOX, kStatusBox, {8, 216, 145, 265}, kBottom);
+    Add(WC_BUTTONW, L"Current", BS_GROUPBOX, kActionBox, {152, 8, 329, 305}, kTopAndBottom);
+}
+
+void TLightF::BuildTooltips()
+{
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Hints show as soon as the pointer rests, and the grid's two lines stay two lines.
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    for (const SpeedButton& button : kSpeedButtons)
+        SetHint(Control(button.id), button.hint);
+    SetHint(Control(kONOFFBut), L"Start / Stop");
+    SetHint(Control(kSpeedTrackBar), L"Interval in miliseconds");
+    SetHint(Control(kLPTBox), Widen(kPortHint));
+    SetHint(grid_->Handle(), Widen(model_->CellHint(-1, -1)));
+}
+
+void TLightF::SetHint(HWND control, const std::wstring& hint)
+{
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // One tool a control: added the first time, its text replaced after that.
+    TOOLINFOW existing{};
+    existing.cbSize = sizeof existing;
+    existing.hwnd = hwnd_;
+    existing.uId = tool.uId;
+    const bool known = SendMessageW(tooltip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&existing)) != 0;
+    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+    SendMessageW(tooltip_, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring TLightF::Hint(int id) const
+{
+    wchar_t text[512] = L"";
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
+    tool.lpszText = text;
+    SendMessageW(tooltip_, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+void TLightF::BuildShortcuts()
+{
+    // As on Linux; each goes as a click on its button would, so a key does nothing the
+    // button, locked while playing, would not.
+    const ACCEL keys[] = {
+        {FCONTROL | FVIRTKEY, 'O', kLoadBut},
+        {FCONTROL | FVIRTKEY, 'S', kSaveBut},
+        {FCONTROL | FVIRTKEY, 'Q', kExitBut},
+        {FVIRTKEY, VK_F5, kONOFFBut},
+        {FCONTROL | FVIRTKEY, 'I', kFillBut},
+        {FCONTROL | FVIRTKEY, 'F', kFillBut2},
+        // Where "+" needs Shift, Ctrl+= is the same key.
+        {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kAddBut},
+        {FCONTROL | FSHIFT | FVIRTKEY, VK_OEM_PLUS, kAddBut},
+        {FCONTROL | FVIRTKEY, VK_ADD, kAddBut},
+        {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kRemBut},
+        {FCONTROL | FVIRTKEY, VK_SUBTRACT, kRemBut},
+    };
+    shortcuts_ = CreateAcceleratorTableW(const_cast<ACCEL*>(keys), static_cast<int>(std::size(keys)));
+}
+
+bool TLightF::PreTranslate(MSG& message)
+{
+    if (!hwnd_ || closed_)
+        return false;
+    if (TranslateAcceleratorW(hwnd_, shortcuts_, &message))
+        return true;
+    return IsDialogMessageW(hwnd_, &message) != 0;
+}
+
+void TLightF::SetDpi(int dpi)
+{
+    dpi_ = dpi;
+    for (HFONT* font : {&font_, &bold_}) {
+        if (*font)
+            DeleteObject(*font);
+        *font = CreateFontW(-Scale(11), 0, 0, 0, font == &bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    }
+    for (const Placed& placed : placed_) {
+        const int id = GetDlgCtrlID(placed.control);
+        const bool bold = id == kONOFFBut || id == kTimeLabel || id == kAbbBut || id == kExitBut;
+        SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? bold_ : font_), FALSE);
+    }
+    for (HICON icon : icons_)
+        DestroyIcon(icon);
+    icons_.clear();
+    const int glyphSize = Scale(16);
+    for (const SpeedButton& button : kSpeedButtons) {
+        icons_.push_back(MakeGlyph(button.glyph, glyphSize));
+        SendMessageW(Control(button.id), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back()));
+    }
+    icons_.push_back(MakeGlyph(model_->Controls().Playing() ? Glyph::StopTriangle : Glyph::PlayTriangle, glyphSize));
+    SendMessageW(Control(kONOFFBut), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back()));
+    SendMessageW(Control(kLPTBox), CB_SETITEMHEIGHT, 0, Scale(13));
+    grid_->SetDpi(dpi);
+    Layout();
+}
+
+void TLightF::Layout()
+{
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // The window only grows taller: what is anchored to the bottom moves, what is
+    // anchored top and bottom stretches.
+    const int growth = std::max(0, static_cast<int>(client.bottom) - Scale(kClientHeight));
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(placed_.size()));
+    for (const Placed& placed : placed_) {
+        RECT rect{Scale(placed.base.left), Scale(placed.base.top), Scale(placed.base.right), Scale(placed.base.bottom)};
+        if (placed.anchor == kBottom)
+            OffsetRect(&rect, 0, growth);
+        else if (placed.anchor == kTopAndBottom)
+            rect.bottom += growth;
+        moves = DeferWindowPos(moves, placed.control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EndDeferWindowPos(moves);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TLightF::Show(int how)
+{
+    // Centred on the screen the first time it shows.
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd_, how);
+    UpdateWindow(hwnd_);
+    // The devices are looked for once the window shows.
+    RefreshPorts();
+}
+
+void TLightF::RefreshPorts()
+{
+    ports_.ShowDevices(findDevices_());
+    ShowPortList();
+}
+
+void TLightF::ShowPortList()
+{
+    HWND box = Control(kLPTBox);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const PortListModel::Entry& entry : ports_.Entries())
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(ports_.Chosen()), 0);
+}
+
+void TLightF::ClickButton(int id)
+{
+    HWND button = Control(id);
+    if (!IsWindowEnabled(button))
+        return;
+    switch (id) {
+    case kONOFFBut: model_->StartStop(!model_->Controls().Playing()); break;
+    case kLoadBut: model_->Open(); break;
+    case kSaveBut: model_->Save(); break;
+    case kFillBut: model_->Invert(grid_->Selection()); break;
+    case kFillBut2: model_->Fill(grid_->Selection()); break;
+    case kAddBut: model_->AddStep(); break;
+    case kRemBut: model_->RemoveStep(); break;
+    case kAbbBut: model_->About(); break;
+    case kExitBut: model_->RequestClose(); break;
+    default: break;
+    }
+}
+
+void TLightF::Command(int id, int code, HWND from)
+{
+    // Shortcuts come without a control; Escape comes as the dialog's Cancel.
+    if (id == IDCANCEL) {
+        // Only where the grid, the interval or the port list has the keyboard.
+        HWND focus = GetFocus();
+        if (focus == grid_->Handle() || focus == Control(kSpeedTrackBar) || focus == Control(kLPTBox))
+            model_->RequestClose();
+        return;
+    }
+    if (id >= kExample0 && id < kExample0 + static_cast<int>(kExamples.size())) {
+        // Only a change of the chosen item applies an example; choosing it again does nothing.
+        const int index = id - kExample0;
+        if (code == BN_CLICKED && SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED && index != chosenExample_) {
+            chosenExample_ = index;
+            model_->ApplyExample(index);
+        }
+        return;
+    }
+    if (id == kLPTBox) {
+        if (code == CBN_DROPDOWN) {
+            RefreshPorts();
+        } else if (code == CBN_SELCHANGE) {
+            ports_.Choose(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
+        }
+        return;
+    }
+    if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr)) {
+        // Speed buttons never keep the keyboard: it goes back to the grid.
+        if (from && GetFocus() == from)
+            SetFocus(grid_->Handle());
+        ClickButton(id);
+    }
+}
+
+void TLightF::Drop(HDROP drop)
+{
+    // One file, and only while Open could be pressed.
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::wstring name;
+    if (count == 1) {
+        name.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+    }
+    DragFinish(drop);
+    if (!name.empty() && model_->AcceptsDrop())
+        model_->Load(Narrow(name));
+}
+
+LRESULT CALLBACK TLightF::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<TLightF*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        window->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<TLightF*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!window)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return window->OnMessage(message, wParam, lParam);
+}
+
+LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) == Control(kSpeedTrackBar))
+            model_->ChangeInterval(static_cast<int>(SendMessageW(Control(kSpeedTrackBar), TBM_GETPOS, 0, 0)));
+        return 0;
+    case kCatchUpMessage:
+        catchUpPosted_.store(false);
+        model_->CatchUp();
+        return 0;
+    case kAskToCloseMessage:
+        model_->AskToCloseFromEventLoop();
+        return 0;
+    case WM_CLOSE:
+        switch (model_->CloseRequested()) {
+        case CloseConfirmation::Verdict::Close:
+            DestroyWindow(hwnd_);
+            break;
+        case CloseConfirmation::Verdict::Refuse:
+            break;
+        case CloseConfirmation::Verdict::RefuseAndAskLater:
+            PostMessageW(hwnd_, kAskToCloseMessage, 0, 0);
+            break;
+        }
+        return 0;
+    case WM_DESTROY:
+        // Nothing is written to the port on the way out.
+        model_->Timer().Stop();
+        closed_ = true;
+        PostQuitMessage(0);
+        return 0;
+    case WM_DROPFILES:
+        Drop(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // The width stays; the height only grows.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight), kWindowStyle, static_cast<UINT>(dpi_));
+        limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
+        limits->ptMaxTrackSize.x = outer.right - outer.left;
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        SetDpi(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        // The buttons, the list and the interval show the hand.
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+        if (IsSpeedButton(id) || id == kLPTBox || id == kSpeedTrackBar) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+    default:
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+void TLightF::ShowControls(const ControlStates& states)
+{
+    const std::pair<int, ::Control> controls[] = {
+        {kLPTBox, ::Control::PortList}, {kLoadBut, ::Control::Open},        {kSaveBut, ::Control::Save},
+        {kFillBut, ::Control::Invert},  {kFillBut2, ::Control::Fill},       {kAddBut, ::Control::AddStep},
+        {kRemBut, ::Control::RemoveStep}, {kExRadioGr, ::Control::Examples}, {kONOFFBut, ::Control::OnOff},
+        {kSpeedTrackBar, ::Control::Interval}, {kGrid, ::Control::Grid},    {kAbbBut, ::Control::About},
+        {kExitBut, ::Control::Exit},
+    };
+    for (const auto& [id, which] : controls) {
+        const bool enabled = states.Enabled(which);
+        EnableWindow(Control(id), enabled);
+        if (id == kExRadioGr) {
+            for (int i = 0; i < static_cast<int>(kExamples.size()); ++i)
+                EnableWindow(Control(kExample0 + i), enabled);
+        }
+    }
+    HWND onOff = Control(kONOFFBut);
+    SendMessageW(onOff, BM_SETCHECK, states.Playing() ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetWindowTextW(onOff, Widen(states.OnOffCaption()).c_str());
+    HICON glyph = MakeGlyph(states.Playing() ? Glyph::StopTriangle : Glyph::PlayTriangle, Scale(16));
+    const auto old = reinterpret_cast<HICON>(SendMessageW(onOff, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph)));
+    if (!icons_.empty() && icons_.back() == old) {
+        DestroyIcon(old);
+        icons_.back() = glyph;
+    } else {
+        icons_.push_back(glyph);
+    }
+}
+
+void TLightF::ShowLamps(std::uint8_t stepByte)
+{
+    for (std::size_t c = 0; c < lamps_.size(); ++c)
+        StatusLamp::SetOn(lamps_[c], ((stepByte >> c) & 1u) != 0);
+}
+
+void TLightF::ShowInterval(int milliseconds)
+{
+    SetWindowTextW(Control(kTimeLabel), std::to_wstring(milliseconds).c_str());
+}
+
+void TLightF::ShowPortHint(const std::string& hint)
+{
+    SetHint(Control(kLPTBox), Widen(hint));
+}
+
+int TLightF::GridTopRow() const
+{
+    return grid_->TopRow();
+}
+
+void TLightF::ScrollGridTo(int topRow)
+{
+    grid_->ScrollTo(topRow);
+}
+
+void TLightF::StepsChanged()
+{
+    grid_->TableChanged();
+}
+
+void TLightF::RepaintGrid()
+{
+    grid_->Invalidate();
+}
+
+void TLightF::RepaintRows(std::initializer_list<int> rows)
+{
+    grid_->UpdateRows(rows);
+}
+
+void TLightF::RepaintGridNow()
+{
+    grid_->RepaintNow();
+}
+
+PortChoice TLightF::ChosenPort() const
+{
+    return ports_.ChosenPort();
+}
+
+namespace {
+
+// The pattern files first and chosen; Windows' names match either case.
+constexpr wchar_t kFilters[] = L"Ravelon files (*.r)\0*.r\0All files (*.*)\0*.*\0";
+
+std::string ChooseFile(HWND owner, const std::string& folder, bool save)
+{
+    std::wstring name(32768, L'\0');
+    const std::wstring start = Widen(folder);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = kFilters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+    // Any name goes through: one that cannot be opened is simply not loaded, and Save
+    // replaces a file without asking (it never loses the old one when writing fails).
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen)
+        return {};
+    return Narrow(name.c_str());
+}
+
+} // namespace
+
+std::string TLightF::ChooseFileToOpen(const std::string& folder)
+{
+    return ChooseFile(hwnd_, folder, false);
+}
+
+std::string TLightF::ChooseFileToSave(const std::string& folder)
+{
+    return ChooseFile(hwnd_, folder, true);
+}
+
+bool TLightF::Confirm(const std::string& question)
+{
+    return MessageBoxW(hwnd_, Widen(question).c_str(), L"Confirm", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void TLightF::Inform(const std::string& text)
+{
+    MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);
+}
+
+void TLightF::Warn(const std::string& text)
+{
+    MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork)
+{
+    // Loads and saves run to their end with the window waiting; no progress box yet.
+    return nullptr;
+}
+
+void TLightF::Beep()
+{
+    beep();
+}
+
+void TLightF::TellTerminal(const std::string& line)
+{
+    Terminal::Error(line + "\n");
+}
+
+std::string TLightF::DisplayText(const std::string& systemText) const
+{
+    // The system's side gives UTF-8 on Windows.
+    return systemText;
+}
+
+void TLightF::Close()
+{
+    SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TLightF::WakeFromOutputThread()
+{
+    if (!catchUpPosted_.exchange(true))
+        PostMessageW(hwnd_, kCatchUpMessage, 0, 0);
+}

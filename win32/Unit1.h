@@ -1,0 +1,152 @@
+#pragma once
+// The main window in plain Win32 and the common controls: playback controls,
+// examples, status lamps, About and Exit, and the step grid with its command
+// buttons. It builds the controls at the layout's 96-dpi places scaled for the
+// monitor, hands each event to the window model (which decides), and draws what
+// the model tells it as its WindowView.
+
+#include "playback/Player.h"
+#include "playback/SystemPortWriter.h"
+#include "win32/StringGrid.h"
+#include "window/PortListModel.h"
+#include "window/WindowModel.h"
+#include "window/WindowView.h"
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLightF final : private WindowView {
+public:
+    // The messages and ids tests drive the window with.
+    static constexpr UINT kCatchUpMessage = WM_APP + 1;
+    static constexpr UINT kAskToCloseMessage = WM_APP + 2;
+    enum Id : int {
+        kGrid = 100,
+        kSpeedTrackBar,
+        kLPTBox,
+        kExample0,  // and the three after it
+        kLoadBut = kExample0 + 4,
+        kSaveBut,
+        kFillBut,
+        kFillBut2,
+        kAddBut,
+        kRemBut,
+        kONOFFBut,
+        kAbbBut,
+        kExitBut,
+        kTimeLabel,
+        kLamp0,  // and the seven after it
+        kBevel1 = kLamp0 + 8,
+        kCtrlGroup,
+        kExRadioGr,
+        kStatusBox,
+        kActionBox,
+    };
+    static constexpr int kClientWidth = 337;
+    static constexpr int kClientHeight = 313;
+
+    using PortOpener = WindowModel::PortOpener;
+    using DeviceFinder = std::vector<DevicePort> (*)();
+
+    // Makes the window, hidden; Show() shows it centred on its screen.
+    TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
+            DeviceFinder findDevices = nullptr);
+    ~TLightF() override;
+    TLightF(const TLightF&) = delete;
+    TLightF& operator=(const TLightF&) = delete;
+
+    // The system's beep; tests listen for it here.
+    std::function<void()> beep = [] { MessageBeep(MB_OK); };
+
+    HWND Handle() const { return hwnd_; }
+    HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
+    const StringGrid& Grid() const { return *grid_; }
+    const StepTable& Steps() const { return model_->Steps(); }
+    Player& Timer() { return model_->Timer(); }
+    // The tooltip each control shows now, and the tooltip control that shows them.
+    std::wstring Hint(int id) const;
+    HWND Tooltip() const { return tooltip_; }
+    // Whether the window has closed.
+    bool Closed() const { return closed_; }
+
+    void Show(int how);
+    void LoadFile(const std::string& name) { model_->Load(name); }
+    // Looks for the devices again.
+    void RefreshPorts();
+    // Message handling the message loop does for the window: shortcuts and dialog keys.
+    bool PreTranslate(MSG& message);
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void BuildControls();
+    void BuildTooltips();
+    void BuildShortcuts();
+    void Layout();
+    void SetDpi(int dpi);
+    void Command(int id, int code, HWND from);
+    void ClickButton(int id);
+    void Drop(HDROP drop);
+    void ShowPortList();
+    int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    HWND Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle = 0);
+    void SetHint(HWND control, const std::wstring& hint);
+
+    // What the model asks of this window.
+    void ShowControls(const ControlStates& states) override;
+    void ShowLamps(std::uint8_t stepByte) override;
+    void ShowInterval(int milliseconds) override;
+    void ShowPortHint(const std::string& hint) override;
+    int GridTopRow() const override;
+    void ScrollGridTo(int topRow) override;
+    void StepsChanged() override;
+    void RepaintGrid() override;
+    void RepaintRows(std::initializer_list<int> rows) override;
+    void RepaintGridNow() override;
+    PortChoice ChosenPort() const override;
+    std::string ChooseFileToOpen(const std::string& folder) override;
+    std::string ChooseFileToSave(const std::string& folder) override;
+    bool Confirm(const std::string& question) override;
+    void Inform(const std::string& text) override;
+    void Warn(const std::string& text) override;
+    std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override;
+    void Beep() override;
+    void TellTerminal(const std::string& line) override;
+    std::string DisplayText(const std::string& systemText) const override;
+    void Close() override;
+    void WakeFromOutputThread() override;
+
+    struct Placed {
+        HWND control;
+        RECT base;  // at 96 dpi, in the window's client area
+        int anchor;
+    };
+
+    HWND hwnd_ = nullptr;
+    // Before the grid, which shows its steps.
+    std::unique_ptr<WindowModel> model_;
+    std::unique_ptr<StringGrid> grid_;
+    DeviceFinder findDevices_;
+    PortListModel ports_;
+    std::vector<Placed> placed_;
+    std::array<HWND, 8> lamps_{};
+    HWND tooltip_ = nullptr;
+    HACCEL shortcuts_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT bold_ = nullptr;
+    std::vector<HICON> icons_;
+    int dpi_ = 96;
+    int chosenExample_ = -1;
+    bool closed_ = false;
+    std::wstring gridHint_;
+    // Set by the output thread when it posts a catch-up, cleared here when it runs, so a
+    // busy window gets one message, not a queue of them. Only this flag crosses threads;
+    // hwnd_ is set before playback can start and never changes while it plays.
+    std::atomic<bool> catchUpPosted_{false};
+};
