@@ -5,8 +5,10 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # qt6-base-private-dev: the window tests send close requests as the window system does.
+# libsystemd-dev: sd-bus, to ask the desktop's real-time broker; dbus-daemon: the tests'
+# private system bus it is asked on. xvfb: the benches watch the window under a real X server.
 PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
-              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
+              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev libsystemd-dev dbus-daemon xvfb
 # The package's checks validate its desktop entry and metainfo.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
