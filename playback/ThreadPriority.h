@@ -9,3 +9,16 @@
 //
 // Returns whether the system granted it at once (a broker's grant comes later).
 bool RequestRealTimePriority();
+
+#include <string>
+
+// Whether playback will be given real-time scheduling, found out as the output thread
+// asks for it, on a short-lived thread of its own: what a user reads before playing.
+struct RealTimeOutlook {
+    bool granted = false;
+    // How it is granted ("SCHED_FIFO"), or why not.
+    std::string how;
+    // What the user can do about a refusal; empty when granted.
+    std::string fix;
+};
+RealTimeOutlook CheckRealTimePriority();
