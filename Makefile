@@ -129,6 +129,9 @@ bench: build
 	  export RAVELON_WINE_TIMER_LOOP="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/waitable_timer_loop.exe"; \
 	fi; \
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/ravelon_bench $(BENCHES)
+	@case " $(BENCHES) " in "  "|*" window-cpu "*) \
+	  echo "== window-cpu, under a real X server (Xvfb)"; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
