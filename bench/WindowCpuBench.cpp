@@ -5,7 +5,9 @@
 
 #include "bench/Bench.h"
 #include "bench/PlayingWindow.h"
+#include "bench/TimerLoop.h"
 #include "playback/StepTimer.h"
+#include "playback/linux/TimerFdStepTimer.h"
 
 #include <QGuiApplication>
 
@@ -36,6 +38,21 @@ double PlayingCpuPercent(bench::PlayingWindow& player, Milliseconds interval)
     return percent;
 }
 
+// For scale: the whole process while a bare loop on the output thread's timer runs at 1 ms and
+// the window idles. What a thousand wake-ups a second cost this machine, before any watching.
+double BareLoopCpuPercent()
+{
+    TimerFdStepTimer timer;
+    double percent = 0;
+    bench::RunTimerLoop(timer, Milliseconds(1), kRunLength, [&] {
+        const double cpuBefore = bench::ProcessCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        bench::RunEventLoopFor(kRunLength);
+        percent = 100.0 * (bench::ProcessCpuSeconds() - cpuBefore) / bench::SecondsSince(wallBefore);
+    });
+    return percent;
+}
+
 void Run()
 {
     const bench::TempFolder folder;
@@ -53,7 +70,9 @@ void Run()
     // Taking turns, so a busy moment of the machine falls on both alike.
     std::vector<double> fast;
     std::vector<double> slow;
+    std::vector<double> bare;
     for (int run = 0; run < kRuns; ++run) {
+        bare.push_back(BareLoopCpuPercent());
         fast.push_back(PlayingCpuPercent(player, Milliseconds(1)));
         slow.push_back(PlayingCpuPercent(player, Milliseconds(100)));
     }
@@ -63,6 +82,9 @@ void Run()
             std::printf(" %.2f %%", percent);
         std::printf("\n");
     }
+    std::printf("  (for scale: the whole process with a bare timer loop at 1 ms and the window idle, %.2f %% of one core; "
+                "watching 50M steps at 1 ms adds %.2f points to it)\n",
+                bench::Median(bare), bench::Median(fast) - bench::Median(bare));
     const double fastCpu = bench::Median(fast);
     const double slowCpu = bench::Median(slow);
     bench::Report("CPU of the whole process, window watching 50M steps at 1 ms, " + platform, fastCpu, "% of one core", "at most 5 %",
