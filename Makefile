@@ -5,8 +5,10 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # qt6-base-private-dev: the window tests send close requests as the window system does.
+# libsystemd-dev: sd-bus, to ask the desktop's real-time broker; dbus-daemon: the tests'
+# private system bus it is asked on. xvfb: the benches watch the window under a real X server.
 PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
-              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev
+              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev libsystemd-dev dbus-daemon xvfb
 # The package's checks validate its desktop entry and metainfo.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
@@ -155,6 +157,9 @@ bench: build
 	    scripts/wine-session $(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/window_startup.exe \
 	      $(CURDIR)/$(WINDOWS_BUILD)/win32/ravelon.exe $(CURDIR)/$(WINDOWS_BUILD)/bench/bare_window.exe 7; \
 	  else echo "window start-up under Wine: skipped, no Windows build"; fi ;; esac
+	@case " $(BENCHES) " in "  "|*" window-cpu "*) \
+	  echo "== window-cpu, under a real X server (Xvfb)"; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).

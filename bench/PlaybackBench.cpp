@@ -13,12 +13,10 @@
 #include "playback/StepTimer.h"
 #include "playback/linux/TimerFdStepTimer.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QTimer>
 
 #include <sched.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,16 +48,11 @@ constexpr double kFastCpuTarget = 5.0;
 constexpr double kSlowCpuTarget = 1.0;
 
 using bench::ExpectedSteps;
+using bench::ProcessCpuSeconds;
+using bench::RunEventLoopFor;
 using bench::Kind;
 using bench::RunFigures;
 using bench::Summarise;
-
-double ProcessCpuSeconds()
-{
-    timespec used{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
-}
 
 // Threads of this process that run under SCHED_FIFO: tells whether the output thread got
 // the priority the bare loop is measured at.
@@ -71,16 +64,6 @@ int RealTimeThreads()
         if (::sched_getscheduler(std::stoi(task.path().filename().string())) == SCHED_FIFO)
             ++count;
     return count;
-}
-
-// The bench's own thread does nothing else meanwhile: the window's events are all that run on it.
-void RunEventLoopFor(Milliseconds length, const std::function<void()>& midway = {})
-{
-    QEventLoop loop;
-    QTimer::singleShot(length, &loop, &QEventLoop::quit);
-    if (midway)
-        QTimer::singleShot(kDisturbAt, &loop, midway);
-    loop.exec();
 }
 
 double CpuPercentOf(double cpuSecondsBefore, Clock::time_point wallBefore)
@@ -152,7 +135,8 @@ PlayedRun PlayRun(const Subject& subject, Milliseconds interval, const std::func
         std::printf("(the window did not start playing)\n");
     const double cpuBefore = ProcessCpuSeconds();
     const auto wallBefore = Clock::now();
-    RunEventLoopFor(kRunLength, midway);
+    // The bench's own thread does nothing else meanwhile: the window's events are all that run on it.
+    RunEventLoopFor(kRunLength, midway, kDisturbAt);
     PlayedRun run;
     run.cpuPercent = CpuPercentOf(cpuBefore, wallBefore);
     run.realTimeThreads = RealTimeThreads();

@@ -1,6 +1,8 @@
 #include "bench/PlayingWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSlider>
 #include <QToolButton>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <time.h>
 
 namespace bench {
 
@@ -29,6 +32,22 @@ TempFolder::~TempFolder()
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
+}
+
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+void RunEventLoopFor(std::chrono::milliseconds length, const std::function<void()>& midway, std::chrono::milliseconds midwayAt)
+{
+    QEventLoop loop;
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    if (midway)
+        QTimer::singleShot(midwayAt, &loop, midway);
+    loop.exec();
 }
 
 bool WriteRandomPattern(const std::filesystem::path& file, int steps)

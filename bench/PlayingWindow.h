@@ -7,8 +7,10 @@
 #include "support/RecordingPort.h"
 #include "ui/Unit1.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace bench {
@@ -27,6 +29,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// CPU time the whole process has used, every thread of it, in seconds.
+double ProcessCpuSeconds();
+// Runs the window's event loop for `length` and nothing else on this thread; `midway`, if
+// given, is called from it once, `midwayAt` in.
+void RunEventLoopFor(std::chrono::milliseconds length, const std::function<void()>& midway = {},
+                     std::chrono::milliseconds midwayAt = std::chrono::milliseconds(0));
 
 // A pattern file of `steps` random step bytes; false when it could not be written.
 bool WriteRandomPattern(const std::filesystem::path& file, int steps);

@@ -2,6 +2,7 @@
 
 #include "playback/DisplayPacer.h"
 #include "playback/StopGate.h"
+#include "playback/ThreadName.h"
 #include "playback/ThreadPriority.h"
 
 #include <atomic>
@@ -58,6 +59,7 @@ OutputThread::~OutputThread()
 void OutputThread::Run(const std::shared_ptr<Shared>& shared)
 {
     Shared& s = *shared;
+    NameThisThread(kThreadName);
     RequestRealTimePriority();
     const int stepCount = s.steps.StepCount();
     int step = 0;  // the step played last

@@ -30,6 +30,8 @@ class OutputThread {
 public:
     // How long Stop waits for a thread that is busy in the device before leaving it to finish alone.
     static constexpr std::chrono::milliseconds kStopGrace{50};
+    // What the system's tools (`top -H`, a debugger) call the thread.
+    static constexpr const char* kThreadName = "ravelon-output";
 
     struct Setup {
         StepBytes steps;

@@ -82,6 +82,14 @@ QString PortListText(const std::vector<PortReport>& reports)
     return text;
 }
 
+QString RealTimeText(const RealTimeOutlook& outlook)
+{
+    if (outlook.granted)
+        return QStringLiteral("Real-time scheduling: yes, %1\n").arg(QString::fromStdString(outlook.how));
+    return QStringLiteral("Real-time scheduling: no: %1; steps may come late while the machine is busy. Fix: %2\n")
+        .arg(QString::fromStdString(outlook.how), QString::fromStdString(outlook.fix));
+}
+
 int RunWithoutWindow(const CommandLine& command, const ProgramOptions& options)
 {
     switch (command.action) {
@@ -98,6 +106,7 @@ int RunWithoutWindow(const CommandLine& command, const ProgramOptions& options)
         for (PortReport& device : ProbeDevicePorts(FindDevicePorts()))
             reports.push_back(std::move(device));
         Print(stdout, PortListText(reports));
+        Print(stdout, RealTimeText(CheckRealTimePriority()));
         return std::any_of(reports.begin(), reports.end(), [](const PortReport& report) { return report.usable; }) ? 0 : 1;
     }
     case CommandLine::Action::Mistake:

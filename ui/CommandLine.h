@@ -3,6 +3,7 @@
 // without a display: the window is made only when there is one to show.
 
 #include "playback/PortProbe.h"
+#include "playback/ThreadPriority.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -42,6 +43,8 @@ std::string RawArgument(const std::vector<std::string>& arguments, const QString
 QString VersionText();
 // One line per port: the device it maps to, and whether it can be used now, or why not.
 QString PortListText(const std::vector<PortReport>& reports);
+// One line: whether playback will be given real-time scheduling, and if not, why and the fix.
+QString RealTimeText(const RealTimeOutlook& outlook);
 
 // Does what a command line that shows no window asks, printing to standard output
 // (standard error for a mistake), and returns the program's exit code: 0, 1 when

@@ -112,13 +112,23 @@ void WindowModel::CatchUp()
     if (caughtUp.stepsSince == 0)
         return;
     const PlayedStep& played = caughtUp.latest;
-    view_.ShowLamps(played.value);
+    // Each part is told only of a change, so a catch-up where nothing visible changed (one
+    // step played over and over, the same byte again) draws nothing at all.
+    if (shownLamps_ != played.value) {
+        shownLamps_ = played.value;
+        view_.ShowLamps(played.value);
+    }
     ReportPort(played.port);
-    view_.ScrollGridTo(FollowingTopRow(view_.GridTopRow(), caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1));
+    const int topRow = view_.GridTopRow();
+    const int following = FollowingTopRow(topRow, caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1);
+    if (following != topRow)
+        view_.ScrollGridTo(following);
     // Besides what scrolled into view, only the row losing the bar and the row getting it change.
-    const int previous = struckStep_;
-    struckStep_ = played.step;
-    view_.RepaintRows({previous, struckStep_});
+    if (played.step != struckStep_) {
+        const int previous = struckStep_;
+        struckStep_ = played.step;
+        view_.RepaintRows({previous, struckStep_});
+    }
 }
 
 void WindowModel::ReportPort(PortState latest)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class WindowModel {
@@ -96,6 +97,8 @@ private:
     CloseConfirmation closing_;
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
+    // The byte the lamps show, once a catch-up has shown one: lamps are told only of a change.
+    std::optional<std::uint8_t> shownLamps_;
     // The port of the current run and its device, for the failure messages. The writer
     // itself is the output thread's: a device held open is closed when the thread ends.
     std::string portName_;

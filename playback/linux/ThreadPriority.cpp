@@ -1,19 +1,83 @@
 #include "playback/ThreadPriority.h"
 
+#include "playback/linux/RealtimeKit.h"
+
+#include <grp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-bool RequestRealTimePriority()
+#include <thread>
+
+namespace {
+
+rlim_t PriorityLimit()
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_RTPRIO, &limit) == 0 ? limit.rlim_cur : 0;
+}
+
+bool SetFifo()
 {
     // Above ordinary threads and below the kernel's own interrupt threads (50).
-    constexpr int kModestPriority = 10;
-    int priority = kModestPriority;
+    int priority = RealtimeKit::kPriority;
     // An unprivileged user may go as high as the limit allows.
-    if (rlimit limit{}; ::getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= 1
-        && limit.rlim_cur < static_cast<rlim_t>(priority))
-        priority = static_cast<int>(limit.rlim_cur);
+    if (const rlim_t limit = PriorityLimit(); limit != RLIM_INFINITY && limit >= 1 && limit < static_cast<rlim_t>(priority))
+        priority = static_cast<int>(limit);
     sched_param parameters{};
     parameters.sched_priority = priority;
     return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
+// A limits entry that lets the user's own group have SCHED_FIFO, without the broker.
+std::string LimitsEntryFix()
+{
+    const group* own = ::getgrgid(::getgid());
+    const std::string name = own != nullptr ? own->gr_name : "GROUP";
+    return "a limits entry: add the line \"@" + name + " - rtprio " + std::to_string(RealtimeKit::kPriority)
+           + "\" to /etc/security/limits.d/ravelon.conf and log in again";
+}
+
+} // namespace
+
+bool RequestRealTimePriority()
+{
+    if (SetFifo())
+        return true;
+    // A desktop user: the broker may grant it, later. The thread plays on meanwhile.
+    RealtimeKit::AskInBackground(::gettid());
+    return false;
+}
+
+RealTimeOutlook CheckRealTimePriority()
+{
+    RealTimeOutlook outlook;
+    // The probe's scheduling ends with it; `outlook` is read only after the join.
+    std::thread([&outlook] {
+        if (SetFifo()) {
+            outlook = {true, "SCHED_FIFO", {}};
+            return;
+        }
+        const std::string fifo = "SCHED_FIFO is refused (RLIMIT_RTPRIO is " + std::to_string(PriorityLimit()) + ")";
+        const RealtimeKit::Reply reply = RealtimeKit::MakeThreadRealtime(::gettid());
+        switch (reply.answer) {
+        case RealtimeKit::Answer::Granted:
+            outlook = {true, "SCHED_RR from rtkit", {}};
+            break;
+        case RealtimeKit::Answer::NotRunning:
+            outlook = {false, fifo + " and rtkit does not answer (" + reply.why + ")",
+                       "install rtkit (sudo apt install rtkit) and play from a desktop session, or " + LimitsEntryFix()};
+            break;
+        case RealtimeKit::Answer::LimitTooLow:
+            outlook = {false, fifo + " and rtkit cannot be asked: " + reply.why,
+                       "start Ravelon from a shell without a lowered RLIMIT_RTTIME (ulimit -r), or " + LimitsEntryFix()};
+            break;
+        case RealtimeKit::Answer::Refused:
+            outlook = {false, fifo + " and rtkit refused (" + reply.why + ")",
+                       "play from the active desktop session, where rtkit grants it, or " + LimitsEntryFix()};
+            break;
+        }
+    }).join();
+    return outlook;
 }

@@ -1,6 +1,11 @@
 #include "ui/CommandLine.h"
 
+#include "support/Unprivileged.h"
+#include "support/linux/PrivateSystemBus.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,6 +74,9 @@ TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
     ASSERT_GE(lines.size(), 3) << run.out.toStdString();
     bool anyUsable = false;
     for (int i = 0; i < lines.size(); ++i) {
+        // The line about real-time scheduling is no port's.
+        if (lines[i].startsWith(QStringLiteral("Real-time scheduling: ")))
+            continue;
         if (i < 3) {
             EXPECT_TRUE(lines[i].startsWith(QStringLiteral("LPT%1: ").arg(i + 1))) << lines[i].toStdString();
         }
@@ -106,4 +114,43 @@ TEST(CommandLine, PortListNamesTheDeviceOnlyWhereItDiffersFromThePort)
     EXPECT_EQ(PortListText(reports), "LPT1: /dev/parport0: usable\n"
                                      "LPT2: /dev/parport1: not usable: busy: another program or driver holds the port\n"
                                      "LPT3: not usable: the system has no such port\n");
+}
+
+TEST(CommandLine, ListPortsTellsADesktopUserWhetherPlaybackWillBeRealTimeAndIfNotWhyAndTheFix)
+{
+    PrivateSystemBus bus;
+    if (!bus.IsReady())
+        GTEST_SKIP() << "dbus-daemon cannot be started here";
+    struct Case { std::vector<std::string> standIn; bool running; std::string expected; };
+    const Case cases[] = {
+        {{}, true, "Real-time scheduling: yes, SCHED_RR from rtkit\n"},
+        {{"--refuse", "Not in an active session"}, true,
+         "rtkit refused (org.freedesktop.DBus.Error.AccessDenied: Not in an active session); steps may come late while the machine is busy. Fix: "},
+        {{}, false, "rtkit does not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // Granting needs a stand-in that may set another user's scheduling: one run as root.
+        if (c.expected.find("yes") != std::string::npos && ::geteuid() != 0)
+            continue;
+        if (c.running)
+            ASSERT_TRUE(bus.StartRealtimeKit(c.standIn));
+        else
+            bus.StopRealtimeKit();
+        RUN_UNPRIVILEGED(([&] {
+            std::FILE* program = ::popen(RAVELON_PROGRAM " --list-ports", "r");
+            ASSERT_NE(program, nullptr);
+            std::string out;
+            for (char buffer[512]; std::fgets(buffer, sizeof buffer, program) != nullptr;)
+                out += buffer;
+            ::pclose(program);
+            const auto line = out.find("Real-time scheduling: ");
+            ASSERT_NE(line, std::string::npos) << out;
+            EXPECT_NE(out.find(c.expected, line), std::string::npos) << out;
+            if (c.expected.find("yes") == std::string::npos) {
+                EXPECT_NE(out.find("Fix: ", line), std::string::npos);
+                EXPECT_NE(out.find("rtprio", line), std::string::npos) << "the limits entry is always one way";
+            }
+        }));
+    }
 }

@@ -301,3 +301,46 @@ TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
     EXPECT_GT(view.wakeUps.load(), 0);
     EXPECT_EQ(model.Steps().CheckInvariants(), "");
 }
+
+TEST_F(ModelFixture, ACatchUpDrawsOnlyWhatChanged)
+{
+    // Steps 1 and 2 light the same lamps; step 3 differs.
+    model.Steps().ByteToStep(5, 1);
+    model.Steps().ByteToStep(5, 2);
+    model.Steps().ByteToStep(9, 3);
+    model.StartStop(true);
+    view.scrolledTo.clear();
+    Tick();
+    EXPECT_EQ(view.lamps, std::vector<std::uint8_t>{5});
+    Tick();
+    EXPECT_EQ(view.lamps, std::vector<std::uint8_t>{5}) << "the same byte again: the lamps are left alone";
+    EXPECT_EQ(view.repaintedRows, (std::vector<int>{0, 1, 1, 2})) << "the bar moved: its two rows";
+    Tick();
+    EXPECT_EQ(view.lamps, (std::vector<std::uint8_t>{5, 9}));
+
+    const auto rows = view.repaintedRows;
+    const auto scrolls = view.scrolledTo;
+    model.CatchUp();
+    EXPECT_EQ(view.repaintedRows, rows) << "nothing played since: nothing drawn";
+    EXPECT_EQ(view.scrolledTo, scrolls);
+    EXPECT_EQ(view.lamps, (std::vector<std::uint8_t>{5, 9}));
+    model.StartStop(false);
+}
+
+TEST_F(ModelFixture, OneStepPlayedOverAndOverDrawsNothingAfterTheFirstCatchUp)
+{
+    while (model.Steps().RowCount() > 2)
+        model.RemoveStep();
+    model.StartStop(true);
+    Tick();
+    const auto lamps = view.lamps;
+    const auto rows = view.repaintedRows;
+    const auto scrolls = view.scrolledTo;
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(model.Timer().StepsPlayed(), 4u);
+    EXPECT_EQ(view.lamps, lamps);
+    EXPECT_EQ(view.repaintedRows, rows);
+    EXPECT_EQ(view.scrolledTo, scrolls);
+    model.StartStop(false);
+}
