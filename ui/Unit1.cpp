@@ -31,6 +31,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -479,7 +480,20 @@ void TLightF::GridMouseMove(int column, int row)
 
 void TLightF::ExRadioGrClick(int index)
 {
-    model_->ApplyExample(index);
+    if (model_->ApplyExample(index)) {
+        shownExample_ = index;
+        return;
+    }
+    // Kept unsaved edits (or a locked list): the choice goes back to the example the
+    // steps still come from, or to none.
+    const QSignalBlocker quiet(examples_);
+    if (QAbstractButton* previous = examples_->button(shownExample_)) {
+        previous->setChecked(true);
+    } else if (QAbstractButton* chosen = examples_->button(index)) {
+        examples_->setExclusive(false);
+        chosen->setChecked(false);
+        examples_->setExclusive(true);
+    }
 }
 
 void TLightF::SpeedTrackBarKeyDown(int key)

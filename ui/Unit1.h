@@ -183,6 +183,8 @@ private:
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
     bool centred_ = false;
+    // The example the steps were last set to; -1 for none.
+    int shownExample_ = -1;
 };
 
 // The one main window of the program.

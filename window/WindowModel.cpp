@@ -30,7 +30,7 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
     : view_(view)
     , openPort_(std::move(openPort))
     , player_(std::move(makeTimer))
-    , closing_([this] { return player_.IsRunning(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
+    , closing_([this] { return player_.IsRunning() || unsaved_.Any(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
 {
 }
 
@@ -159,7 +159,7 @@ void WindowModel::Open()
 void WindowModel::Load(const std::string& fileName)
 {
     // Replacing the steps changes their count, which the output thread holds.
-    if (!controls_.Enabled(Control::Open))
+    if (!controls_.Enabled(Control::Open) || !unsaved_.MayDiscard(view_))
         return;
     RememberFolderOf(fileName);
     LoadResult result;
@@ -168,6 +168,8 @@ void WindowModel::Load(const std::string& fileName)
         result = LoadPatternFile(steps_, fileName, progress ? progress->Progress() : FileProgress{});
         view_.StepsChanged();
     }
+    if (result.status == LoadStatus::Loaded)
+        unsaved_.Kept();
     if (result.status == LoadStatus::Empty)
         view_.Beep();
     else if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
@@ -186,25 +188,31 @@ void WindowModel::Save()
         const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Save);
         result = SavePatternFile(steps_, name, progress ? progress->Progress() : FileProgress{});
     }
+    if (result.saved)
+        unsaved_.Kept();
     if (const auto warning = SaveWarning(result, view_.DisplayText(name), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
 }
 
 void WindowModel::MouseEdit(EditButton button, int column, int row)
 {
-    if (::MouseEdit(steps_, button, column, row))
+    if (::MouseEdit(steps_, button, column, row)) {
+        unsaved_.Edited();
         view_.RepaintGrid();
+    }
 }
 
 void WindowModel::Invert(const CellRect& selection)
 {
     InvertCells(steps_, selection);
+    unsaved_.Edited();
     view_.RepaintGrid();
 }
 
 void WindowModel::Fill(const CellRect& selection)
 {
     FillCells(steps_, selection);
+    unsaved_.Edited();
     view_.RepaintGrid();
 }
 
@@ -213,6 +221,7 @@ void WindowModel::AddStep()
     if (!controls_.Enabled(Control::AddStep))
         return;
     ::AddStep(steps_);
+    unsaved_.Edited();
     view_.StepsChanged();
 }
 
@@ -222,15 +231,20 @@ void WindowModel::RemoveStep()
         return;
     if (::RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
         view_.Beep();
+    else
+        unsaved_.Edited();
     view_.StepsChanged();
 }
 
-void WindowModel::ApplyExample(int index)
+bool WindowModel::ApplyExample(int index)
 {
-    if (!controls_.Enabled(Control::Examples) || index < 0 || static_cast<std::size_t>(index) >= kExamples.size())
-        return;
+    if (!controls_.Enabled(Control::Examples) || index < 0 || static_cast<std::size_t>(index) >= kExamples.size()
+        || !unsaved_.MayDiscard(view_))
+        return false;
     ::ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
+    unsaved_.Kept();
     view_.StepsChanged();
+    return true;
 }
 
 std::string WindowModel::CellHint(int column, int row) const
@@ -245,5 +259,8 @@ void WindowModel::About()
 
 bool WindowModel::MayClose()
 {
-    return !player_.IsRunning() || view_.Confirm(kQuitQuestion);
+    // While playing "Quit now?" comes first, as it always has; the unsaved edits follow.
+    if (player_.IsRunning() && !view_.Confirm(kQuitQuestion))
+        return false;
+    return unsaved_.MayDiscard(view_);
 }

@@ -16,6 +16,7 @@
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
 #include "window/ControlStates.h"
+#include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
 
 #include <cstdint>
@@ -67,7 +68,8 @@ public:
     void Fill(const CellRect& selection);
     void AddStep();
     void RemoveStep();
-    void ApplyExample(int index);
+    // False when nothing was applied: no such example, locked, or the user kept unsaved edits.
+    bool ApplyExample(int index);
     std::string CellHint(int column, int row) const;
 
     // About, Exit and closing.
@@ -75,8 +77,10 @@ public:
     void RequestClose() { closing_.RequestClose(); }
     CloseConfirmation::Verdict CloseRequested() { return closing_.CloseRequested(); }
     void AskToCloseFromEventLoop() { closing_.AskFromEventLoop(); }
-    // False when playing and the user does not confirm "Quit now?".
+    // False when playing and the user does not confirm "Quit now?", or when edits are
+    // unsaved and the user does not discard them.
     bool MayClose();
+    bool HasUnsavedChanges() const { return unsaved_.Any(); }
 
 private:
     void Start();
@@ -93,6 +97,7 @@ private:
     StepTable steps_;
     Player player_;
     ControlStates controls_ = ControlsFor(WindowMode::Stopped);
+    UnsavedChanges unsaved_;
     CloseConfirmation closing_;
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;

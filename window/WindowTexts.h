@@ -14,6 +14,8 @@ inline constexpr const char* kAuthorContact = "ravelon@example.org";
 // The port list's hint while its port works.
 inline constexpr const char* kPortHint = "Select parallel port";
 inline constexpr const char* kQuitQuestion = "Quit now?";
+// Before Open, an example, a drop or closing replaces steps that were edited and not saved.
+inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
 
 std::string WindowCaption();
 std::string AboutText();

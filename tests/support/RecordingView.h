@@ -6,6 +6,7 @@
 #include "window/WindowView.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
     // Answers.
     PortChoice port{"LPT1", ParallelAddress{1}};
     bool confirmAnswer = false;
+    // Where set, answers each question in turn instead of confirmAnswer.
+    std::function<bool()> answers;
     std::string openName;
     std::string saveName;
     int topRow = 1;
@@ -78,7 +81,7 @@ public:
     bool Confirm(const std::string& question) override
     {
         questions.push_back(question);
-        return confirmAnswer;
+        return answers ? answers() : confirmAnswer;
     }
     void Inform(const std::string& text) override { informed.push_back(text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }

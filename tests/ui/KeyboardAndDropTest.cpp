@@ -83,8 +83,13 @@ TEST_F(WindowFixture, EveryButtonHasItsShortcutWhereverTheFocusIs)
     EXPECT_TRUE(window->isVisible());
     PressKeys(window.get(), Qt::Key_F5, Qt::NoModifier);
     EXPECT_FALSE(window->Timer->IsRunning());
+    // Stopped, Quit asks only about the edits no file has.
     PressKeys(window.get(), Qt::Key_Q);
-    EXPECT_FALSE(window->isVisible()) << "stopped, Quit closes at once";
+    EXPECT_EQ(questions.back(), "Discard unsaved changes?");
+    EXPECT_TRUE(window->isVisible());
+    answer = MessageBoxes::Answer::Yes;
+    PressKeys(window.get(), Qt::Key_Q);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)

@@ -237,6 +237,27 @@ TEST_F(WindowFixture, StepsAreAddedAndRemovedDownToOneWithABeep)
     EXPECT_EQ(window->Steps().RowCount(), 2);
 }
 
+TEST_F(WindowFixture, AnExampleRefusedForUnsavedEditsLeavesTheChoiceAsItWas)
+{
+    QRadioButton* dot = ExampleButton(*window, QStringLiteral("Dot"));
+    QRadioButton* line = ExampleButton(*window, QStringLiteral("Line"));
+    window->GridMouseDown(Qt::LeftButton, 1, 1);
+    line->click();
+    EXPECT_EQ(questions, std::vector<QString>{"Discard unsaved changes?"});
+    EXPECT_FALSE(line->isChecked()) << "no example was chosen before";
+    EXPECT_EQ(window->Steps().RowCount(), 25);
+
+    answer = MessageBoxes::Answer::Yes;
+    dot->click();
+    EXPECT_TRUE(dot->isChecked());
+    window->GridMouseDown(Qt::LeftButton, 1, 1);
+    answer = MessageBoxes::Answer::No;
+    line->click();
+    EXPECT_TRUE(dot->isChecked()) << "back to the example the steps come from";
+    EXPECT_FALSE(line->isChecked());
+    EXPECT_EQ(window->Steps().RowCount(), 9);
+}
+
 TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
 {
     QTemporaryDir folder;

@@ -276,6 +276,115 @@ TEST_F(ModelFixture, ClosingAsksOnlyWhilePlaying)
     EXPECT_EQ(view.closes, 2);
 }
 
+TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
+{
+    ScratchFolder folder;
+    const std::string file = folder.Write("two.r", "\x81\x07");
+    StepTable all;
+    ::ApplyExample(all, Example::All);
+    const int allRows = all.RowCount();
+    bool applied = false;
+    view.onClose = [this] {
+        if (model.CloseRequested() != CloseConfirmation::Verdict::Close)
+            ADD_FAILURE() << "the model's own close must go through";
+    };
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> wentOn;
+    };
+    const Action actions[] = {
+        {"Open", [&] { view.openName = file; model.Open(); }, [&] { return model.Steps().RowCount() == 3; }},
+        {"drop", [&] { model.Load(file); }, [&] { return model.Steps().RowCount() == 3; }},
+        {"example", [&] { applied = model.ApplyExample(3); }, [&] { return applied && model.Steps().RowCount() == allRows; }},
+        {"Exit", [&] { model.RequestClose(); }, [&] { return view.closes == 1; }},
+        {"title bar", [&] {
+             if (model.CloseRequested() == CloseConfirmation::Verdict::RefuseAndAskLater)
+                 model.AskToCloseFromEventLoop();
+             else
+                 view.Close();
+         },
+         [&] { return view.closes == 1; }},
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"none", [] {}},
+        {"mouse", [&] { model.MouseEdit(EditButton::Left, 2, 2); }},
+        {"invert", [&] { model.Invert({1, 1, 2, 2}); }},
+        {"fill", [&] { model.Fill({1, 1, 1, 1}); }},
+        {"add", [&] { model.AddStep(); }},
+        {"remove", [&] { model.RemoveStep(); }},
+    };
+    for (const Action& action : actions) {
+        for (const Edit& edit : edits) {
+            for (const bool answer : {false, true}) {
+                view.confirmAnswer = true;
+                model.ApplyExample(0);  // a fresh start, nothing unsaved
+                edit.run();
+                const bool edited = std::string(edit.name) != "none";
+                view.questions.clear();
+                view.closes = 0;
+                view.confirmAnswer = answer;
+                action.run();
+                const auto asked = edited ? std::vector<std::string>{kDiscardQuestion} : std::vector<std::string>{};
+                EXPECT_EQ(view.questions, asked) << action.name << ' ' << edit.name;
+                EXPECT_EQ(action.wentOn(), !edited || answer) << action.name << ' ' << edit.name << ' ' << answer;
+            }
+        }
+    }
+}
+
+TEST_F(ModelFixture, LoadingOrSavingKeepsTheEditsAndPlayingAsksQuitFirst)
+{
+    ScratchFolder folder;
+    model.MouseEdit(EditButton::Left, 1, 1);
+    view.saveName = folder.Name("kept");
+    model.Save();
+    EXPECT_FALSE(model.HasUnsavedChanges()) << "saved";
+    model.MouseEdit(EditButton::Left, 1, 1);
+    view.saveName = folder.Name("no-such-folder/kept");
+    model.Save();
+    EXPECT_TRUE(model.HasUnsavedChanges()) << "a failed save keeps nothing";
+    view.confirmAnswer = true;
+    model.Load(folder.Write("missing-steps.r", ""));
+    EXPECT_TRUE(model.HasUnsavedChanges()) << "an empty file loads nothing";
+    model.Load(folder.Name("kept.r"));
+    EXPECT_FALSE(model.HasUnsavedChanges()) << "loaded";
+
+    // While playing "Quit now?" stays, and the second question follows only with unsaved edits.
+    struct Case {
+        bool edited;
+        std::vector<bool> answers;
+        std::vector<std::string> asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {false, {true}, {kQuitQuestion}, true},
+        {true, {false}, {kQuitQuestion}, false},
+        {true, {true, false}, {kQuitQuestion, kDiscardQuestion}, false},
+        {true, {true, true}, {kQuitQuestion, kDiscardQuestion}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingView face;
+        std::shared_ptr<ManualStepTimer> clock;
+        WindowModel playing(face, [this](const PortAddress&) { return port; }, ManualStepTimer::Factory(clock));
+        playing.Create();
+        face.onClose = [&] { EXPECT_EQ(playing.CloseRequested(), CloseConfirmation::Verdict::Close); };
+        if (c.edited)
+            playing.MouseEdit(EditButton::Left, 1, 1);
+        playing.StartStop(true);
+        std::size_t next = 0;
+        face.answers = [&] { return c.answers.at(next++); };
+        playing.RequestClose();
+        EXPECT_EQ(face.questions, c.asked) << c.edited << c.answers.size();
+        EXPECT_EQ(face.closes, c.closed ? 1 : 0) << c.edited << c.answers.size();
+        playing.StartStop(false);
+    }
+}
+
 // The real output thread against the model's start, edits and stop: ThreadSanitizer
 // checks that the steps it reads and the window's edits never race.
 TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
