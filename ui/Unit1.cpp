@@ -164,6 +164,18 @@ void TLightF::BuildControls()
     Anchored(AbbBut, Anchor::Bottom);
     Anchored(ExitBut, Anchor::Bottom);
     connect(AbbBut, &QToolButton::clicked, this, &TLightF::AbbButClick);
+    // Where the eye goes from the lamps: right under them, across the window, and only
+    // while it has something to say, so a working port keeps the window as it was drawn.
+    portProblem_ = new QLabel(this);
+    portProblem_->setWordWrap(true);
+    portProblem_->setTextFormat(Qt::PlainText);
+    portProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    portProblem_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    portProblem_->setMargin(2);
+    QPalette warning = portProblem_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    portProblem_->setPalette(warning);
+    portProblem_->hide();
     connect(ExitBut, &QToolButton::clicked, this, &TLightF::ExitButClick);
 
     // Keyboard order: the grid, then the interval, the port and the examples.
@@ -541,6 +553,32 @@ void TLightF::ShowInterval(int milliseconds)
     TimeLabel->setText(QString::number(milliseconds));
 }
 
+void TLightF::ShowPortProblem(const std::string& text)
+{
+    // The height the user gave the window, which it keeps under the message.
+    const int ownHeight = height() - portProblemHeight_;
+    if (text.empty()) {
+        portProblem_->hide();
+        portProblem_->clear();
+        portProblemHeight_ = 0;
+    } else {
+        const QString shown = QString::fromStdString(text);
+        portProblem_->setText(shown);
+        portProblem_->setAccessibleName(tr("Why the lights stay dark"));
+        portProblem_->setAccessibleDescription(shown);
+        portProblemHeight_ = portProblem_->heightForWidth(kClientWidth - 16) + 8;
+    }
+    setMinimumHeight(kClientHeight + portProblemHeight_);
+    resize(width(), ownHeight + portProblemHeight_);
+    PlaceControls();
+    if (!text.empty()) {
+        portProblem_->show();
+        // Screen readers say it as it comes, without the user having to look for it.
+        QAccessibleEvent alert(portProblem_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
 void TLightF::ShowPortHint(const std::string& hint)
 {
     LPTBox->setToolTip(QString::fromStdString(hint));
@@ -656,7 +694,13 @@ void TLightF::closeEvent(QCloseEvent* event)
 void TLightF::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int growth = height() - kClientHeight;
+    PlaceControls();
+}
+
+void TLightF::PlaceControls()
+{
+    portProblem_->setGeometry(8, height() - portProblemHeight_, kClientWidth - 16, std::max(0, portProblemHeight_ - 6));
+    const int growth = height() - kClientHeight - portProblemHeight_;
     for (QWidget* control : findChildren<QWidget*>()) {
         const QVariant anchor = control->property("ravelonAnchor");
         if (!anchor.isValid())

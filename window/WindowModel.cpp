@@ -4,6 +4,7 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "playback/GridFollowing.h"
+#include "playback/PortAdvice.h"
 #include "playback/PortFailures.h"
 #include "window/WindowTexts.h"
 
@@ -74,6 +75,7 @@ void WindowModel::Start()
     // The port is chosen once here; the list is locked while playing.
     const PortChoice port = view_.ChosenPort();
     portName_ = port.name;
+    portAddress_ = port.address;
     std::shared_ptr<PortWriter> writer = openPort_(port.address);
     portDevice_ = writer->Device();
     reportedFailures_ = 0;
@@ -126,10 +128,22 @@ void WindowModel::ReportPort(PortState latest)
     const PortFailures failures = player_.Failures();
     if (failures.count != reportedFailures_) {
         reportedFailures_ = failures.count;
-        const std::string description = DescribePortFailure(portName_, portDevice_, failures.error);
-        // The user learns why the lights stay dark from wherever the program was started.
+        // With the advice --list-ports gives, not the system's bare words.
+        const std::string description =
+            DescribePortFailure(portName_, portDevice_, PortAdvice(portAddress_, portDevice_, failures.error));
+        // The user learns why the lights stay dark in the window and from wherever the
+        // program was started, in the same words.
         view_.TellTerminal("ravelon: " + description);
         portReason_ = view_.DisplayText(description);
+        // A port that failed and works again within one look is not worth a message.
+        if (latest != PortState::Written) {
+            shownProblem_ = portReason_;
+            view_.ShowPortProblem(shownProblem_);
+        }
+    }
+    if (latest == PortState::Written && !shownProblem_.empty()) {
+        shownProblem_.clear();
+        view_.ShowPortProblem(shownProblem_);
     }
     // Only while it fails; a port that works again loses the reason, and finds it again
     // should it fail anew.

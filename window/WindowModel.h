@@ -86,8 +86,8 @@ private:
     void Start();
     void Stop();
     void ShowMode(WindowMode mode);
-    // Tells of a port that starts failing once on the terminal, and keeps the port
-    // list's hint saying why for as long as it fails.
+    // Tells of a port that starts failing once, in the window and on the terminal in the
+    // same words, and keeps the port list's hint saying why for as long as it fails.
     void ReportPort(PortState latest);
     void RememberFolderOf(const std::string& fileName);
 
@@ -104,11 +104,14 @@ private:
     // The port of the current run and its device, for the failure messages. The writer
     // itself is the output thread's: a device held open is closed when the thread ends.
     std::string portName_;
+    PortAddress portAddress_;
     std::string portDevice_;
     // Port failures of this run already told of; the reason shown while it fails.
     std::uint32_t reportedFailures_ = 0;
     std::string portReason_;
     std::string shownPortHint_;
+    // The failure the window shows, until the port works again.
+    std::string shownProblem_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
 };

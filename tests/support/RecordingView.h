@@ -28,6 +28,8 @@ public:
     int interval = 0;
     std::string portHint;
     int portHintsShown = 0;
+    // Each problem shown, "" for each taken away.
+    std::vector<std::string> portProblems;
     std::vector<int> scrolledTo;
     std::vector<int> repaintedRows;
     int stepsChanged = 0;
@@ -57,6 +59,7 @@ public:
         portHint = hint;
         ++portHintsShown;
     }
+    void ShowPortProblem(const std::string& text) override { portProblems.push_back(text); }
     int GridTopRow() const override { return topRow; }
     void ScrollGridTo(int row) override
     {

@@ -2,8 +2,10 @@
 
 #include "core/Version.h"
 #include "support/BlockingPort.h"
+#include "playback/PortAdvice.h"
 #include "ui/StatusLamp.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -368,32 +370,57 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
 }
 
-TEST_F(WindowFixture, AFailingPortSaysWhyOnceAndInThePortListsHintWhilePlaybackGoesOn)
+TEST_F(WindowFixture, AFailingPortSaysWhyOnceInTheWindowAndOnTheTerminalWhilePlaybackGoesOn)
 {
+    // The program's own lines; the offscreen platform has remarks of its own on resizing.
+    const auto told = [](const std::string& text) {
+        std::string lines;
+        for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (text.compare(start, 9, "ravelon: ") == 0)
+                lines += text.substr(start, end - start + 1);
+        }
+        return lines;
+    };
     const QString plainHint = window->LPTBox->toolTip();
-    const std::string reason = std::strerror(EACCES);
+    const std::string reason = "LPT1 (/dev/recorded): " + PortAdvice(ParallelAddress{1}, "/dev/recorded", EACCES);
     const StandardErrorCapture standardError;
+    const QRect statusBox = window->StatusBox->geometry();
+    const int height = window->height();
     window->ByteToStep(0x81, 1);
     Press(window->ONOFFBut);
     Tick();
     EXPECT_EQ(standardError.Text(), "") << "a working port says nothing";
+    EXPECT_FALSE(window->PortProblem()->isVisible());
 
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
     Tick();
-    const std::string line = "ravelon: LPT1 (/dev/recorded): " + reason + "\n";
-    EXPECT_EQ(standardError.Text(), line) << "one line, however many steps fail";
-    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\nLPT1 (/dev/recorded): " + QString::fromLocal8Bit(reason.c_str()));
+    const std::string line = "ravelon: " + reason + "\n";
+    EXPECT_EQ(told(standardError.Text()), line) << "one line, however many steps fail";
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\n" + QString::fromStdString(reason));
     EXPECT_EQ(port->Count(), 3u) << "playback goes on";
     EXPECT_EQ(LampColours(*window)[0], StatusLamp::kOff) << "the lamps show the step played, port or no port";
+    // The same words in the window, under the lamps, where a screen reader finds them too.
+    QLabel* problem = window->PortProblem();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), QString::fromStdString(reason));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(problem)->text(QAccessible::Description), QString::fromStdString(reason));
+    EXPECT_EQ(window->StatusBox->geometry(), statusBox) << "the controls stay where they were";
+    EXPECT_GE(problem->geometry().top(), window->ExitBut->geometry().bottom());
+    EXPECT_LE(problem->geometry().bottom(), window->height());
+    EXPECT_GE(problem->height(), problem->heightForWidth(problem->width())) << "every word shows";
 
     port->Answer(PortState::Written);
     Tick();
     EXPECT_EQ(window->LPTBox->toolTip(), plainHint);
+    EXPECT_FALSE(problem->isVisible()) << "gone when the port works";
+    EXPECT_EQ(window->height(), height);
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
-    EXPECT_EQ(standardError.Text(), line + line) << "failing anew is told anew";
+    EXPECT_EQ(told(standardError.Text()), line + line) << "failing anew is told anew";
     Press(window->ONOFFBut);
+    EXPECT_TRUE(problem->isVisible()) << "still there to read after OFF";
 }
 
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)

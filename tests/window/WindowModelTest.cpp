@@ -1,6 +1,7 @@
 #include "window/WindowModel.h"
 
 #include "core/Examples.h"
+#include "playback/PortAdvice.h"
 #include "playback/StepTimer.h"
 #include "support/BlockingPort.h"
 #include "support/Eventually.h"
@@ -171,7 +172,10 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     Tick();
     ASSERT_EQ(view.terminal.size(), 1u) << "once, not at every step";
     EXPECT_EQ(view.terminal[0].rfind("ravelon: LPT2 (/dev/recorded): ", 0), 0u) << view.terminal[0];
-    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + view.terminal[0].substr(9));
+    const std::string told = view.terminal[0].substr(9);
+    EXPECT_EQ(told, "LPT2 (/dev/recorded): " + PortAdvice(ParallelAddress{2}, "/dev/recorded", 13)) << "the advice --list-ports gives";
+    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + told);
+    EXPECT_EQ(view.portProblems, std::vector<std::string>{told}) << "the window says it in the same words, once";
     const int hintsShown = view.portHintsShown;
     Tick();
     EXPECT_EQ(view.portHintsShown, hintsShown) << "an unchanged hint is not shown again";
@@ -179,9 +183,12 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     port->Answer(PortState::Written);
     Tick();
     EXPECT_EQ(view.portHint, kPortHint);
+    EXPECT_EQ(view.portProblems, (std::vector<std::string>{told, ""})) << "gone when the port works";
     port->Answer(PortState::Unavailable, 5);
     Tick();
     EXPECT_EQ(view.terminal.size(), 2u) << "failing anew is told anew";
+    EXPECT_EQ(view.portProblems.size(), 3u);
+    EXPECT_EQ(view.portProblems.back(), view.terminal.back().substr(9));
 }
 
 TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)

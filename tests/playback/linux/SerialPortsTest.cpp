@@ -91,5 +91,5 @@ TEST_F(FakeTerminals, ABoardIsUsableWhenItsDeviceFileIsThereToOpen)
     EXPECT_EQ(reports[0].device, (root / "ttyACM0").string());
     EXPECT_TRUE(reports[0].usable) << reports[0].reason;
     EXPECT_FALSE(reports[1].usable);
-    EXPECT_EQ(reports[1].reason, SystemErrorText(ENOENT)) << "a board unplugged since it was listed";
+    EXPECT_EQ(reports[1].reason, "the board is not plugged in (or was unplugged)") << "a board unplugged since it was listed";
 }
