@@ -1,4 +1,5 @@
 #include "ui/CommandLine.h"
+#include "ui/DisplayCheck.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
@@ -19,6 +21,11 @@ int main(int argc, char** argv)
         // Help, version and the port list need no display.
         const QCoreApplication core(argc, argv);
         return RunWithoutWindow(command, options);
+    }
+
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "ravelon: %s\n", kNoDisplay);
+        return 1;
     }
 
     // Qt sees none of the arguments: the program reads only its own options, and
