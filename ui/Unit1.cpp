@@ -446,9 +446,22 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     // The step being played is struck through with a two-pixel red bar across its channel cells.
     if (model_->StruckThrough(column, row))
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    const QString text = QString::fromStdString(Steps().Cells(column, row));
-    // A step number cut to its first digits would name another row: it shows whole or not
-    // at all (the grid's hint still names the row).
+    const std::string cell = Steps().Cells(column, row);
+    if (column == 0 && row > 0 && cell == std::to_string(row)) {
+        // The row's own number, cut to what the narrow column holds; every hundredth in reverse.
+        const ShownStepNumber shown = StepNumberShown(row);
+        const QString digits = QString::fromStdString(shown.digits);
+        if (shown.hundredMark) {
+            painter.fillRect(rect, colors.text);
+            Grid->CellPainter().DrawText(painter, rect, digits, colors.background);
+        } else {
+            Grid->CellPainter().DrawText(painter, rect, digits, colors.text);
+        }
+        return;
+    }
+    const QString text = QString::fromStdString(cell);
+    // Any other text in the first column shows whole or not at all: cut short it would
+    // read as another row's number.
     if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
         return;
     Grid->CellPainter().DrawText(painter, rect, text, colors.text);

@@ -13,6 +13,14 @@ std::string AboutText()
     return std::string(kAuthorName) + '\n' + kAuthorContact + '\n' + kApplicationTitle + "\nBye!";
 }
 
+ShownStepNumber StepNumberShown(int row)
+{
+    if (row < 100)
+        return {std::to_string(row), false};
+    const int lastTwo = row % 100;
+    return {std::string(1, static_cast<char>('0' + lastTwo / 10)) + static_cast<char>('0' + lastTwo % 10), lastTwo == 0};
+}
+
 std::string CellHint(int column, int row, int rowCount)
 {
     return "Col: " + std::to_string(column) + ",  Row: " + std::to_string(row) + '\n' + std::to_string(rowCount - 1) + " time lines";

@@ -19,6 +19,16 @@ inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
 
 std::string WindowCaption();
 std::string AboutText();
+// A step number as the grid's narrow first column shows it: whole up to 99; from 100
+// on, its last two digits, with every hundredth row marked ("00" set apart), so that the
+// place in a long sequence reads at a glance as it scrolls by. The hint names the row in full.
+struct ShownStepNumber {
+    std::string digits;
+    bool hundredMark = false;
+    bool operator==(const ShownStepNumber&) const = default;
+};
+ShownStepNumber StepNumberShown(int row);
+
 // The grid's hint over cell (column, row) of a table with `rowCount` rows.
 std::string CellHint(int column, int row, int rowCount);
 

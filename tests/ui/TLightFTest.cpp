@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -519,26 +520,29 @@ TEST_F(WindowFixture, SliderSetsTheInterval)
     EXPECT_EQ(window->Timer->Interval(), 3);
 }
 
-TEST_F(WindowFixture, StepNumbersShowWholeOrNotAtAll)
+TEST_F(WindowFixture, EveryStepNumberShowsAndEveryHundredthStandsOut)
 {
     for (int i = 0; i < 90; ++i)
         window->AddButClick();
     grid().ScrollTo(95);
     const QImage image = grid().viewport()->grab().toImage();
-    // Whether anything but the background was drawn in a row's number cell.
-    const auto numbered = [&](int row) {
+    // The colours drawn in a row's number cell, its background first.
+    const auto colours = [&](int row) {
         const QRect cell = grid().CellBounds(0, row);
-        const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                if (image.pixelColor(x, y) != background)
-                    return true;
-        return false;
+        std::vector<QColor> found{image.pixelColor(cell.right() - 1, cell.bottom() - 1)};
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                if (std::find(found.begin(), found.end(), image.pixelColor(x, y)) == found.end())
+                    found.push_back(image.pixelColor(x, y));
+        return found;
     };
-    EXPECT_TRUE(numbered(98));
-    EXPECT_TRUE(numbered(99));
-    EXPECT_FALSE(numbered(100)) << "\"10\" would name another row";
-    EXPECT_FALSE(numbered(110));
+    for (const int row : {98, 99, 100, 101, 110})
+        EXPECT_GT(colours(row).size(), 1u) << row << " shows a number";
+    EXPECT_NE(colours(100).front(), colours(101).front()) << "the hundredth row is set apart";
+    EXPECT_EQ(colours(99).front(), colours(101).front());
+    // In full where the pointer rests.
+    window->GridMouseMove(0, 105);
+    EXPECT_EQ(grid().toolTip(), QStringLiteral("Col: 0,  Row: 105\n114 time lines"));
 }
 
 TEST_F(WindowFixture, TheExamplesSitInsideTheirFrameAndClearOfEachOther)

@@ -59,3 +59,17 @@ TEST(WindowTexts, CaptionAboutAndCellHint)
     EXPECT_EQ(AboutText(), "Ravelon authors\nravelon@example.org\nKorbisa\nBye!");
     EXPECT_EQ(CellHint(3, 17, 25), "Col: 3,  Row: 17\n24 time lines");
 }
+
+TEST(WindowTexts, StepNumbersFromAHundredShowTheirLastTwoDigitsAndEveryHundredthIsMarked)
+{
+    struct Case {
+        int row;
+        ShownStepNumber shown;
+    };
+    const Case cases[] = {
+        {1, {"1", false}},     {99, {"99", false}},  {100, {"00", true}},  {105, {"05", false}},
+        {199, {"99", false}},  {200, {"00", true}},  {2'147'483'600, {"00", true}}, {2'147'483'647, {"47", false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepNumberShown(c.row), c.shown) << c.row;
+}
