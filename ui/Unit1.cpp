@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -381,6 +382,10 @@ void TLightF::FormCreate()
 {
     LPTBox->setCurrentIndex(0);
     model_->Create();
+    // Installed, the examples are in share/ravelon/examples beside bin/, wherever the prefix.
+    const QString examples = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ravelon/examples"));
+    if (QFileInfo(examples).isDir())
+        model_->OfferExamplesFrom(FileSystemName(examples));
 }
 
 void TLightF::ONOFFButClick(bool down)

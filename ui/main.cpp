@@ -1,5 +1,6 @@
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
+#include "ui/Glyphs.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
@@ -33,6 +34,11 @@ int main(int argc, char** argv)
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Ties the running window to the menu entry: by this name on Wayland, and on X11 by the
+    // window's class, which Qt takes from the application's name ("Korbisa", the entry's
+    // StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ravelon"));
+    QApplication::setWindowIcon(Glyphs::WindowIcon());
     try {
         TLightF window;
         LightF = &window;

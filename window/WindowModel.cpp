@@ -165,7 +165,7 @@ void WindowModel::Open()
 {
     if (!controls_.Enabled(Control::Open))
         return;
-    const std::string name = view_.ChooseFileToOpen(lastFolder_);
+    const std::string name = view_.ChooseFileToOpen(lastFolder_.empty() ? examplesFolder_ : lastFolder_);
     if (!name.empty())
         Load(name);
 }

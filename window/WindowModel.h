@@ -56,6 +56,9 @@ public:
     }
 
     // Pattern files.
+    // Where the first Open of a run starts, before anything was loaded or saved: the
+    // examples that come with the program ("": wherever the dialog likes).
+    void OfferExamplesFrom(std::string folder) { examplesFolder_ = std::move(folder); }
     void Open();
     void Load(const std::string& fileName);
     void Save();
@@ -114,4 +117,5 @@ private:
     std::string shownProblem_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
+    std::string examplesFolder_;
 };

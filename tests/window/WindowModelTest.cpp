@@ -191,6 +191,15 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     EXPECT_EQ(view.portProblems.back(), view.terminal.back().substr(9));
 }
 
+TEST_F(ModelFixture, TheFirstOpenStartsInTheExamplesThatComeWithTheProgram)
+{
+    model.OfferExamplesFrom("/usr/share/ravelon/examples");
+    model.Open();
+    view.saveName.clear();
+    model.Save();
+    EXPECT_EQ(view.folders, (std::vector<std::string>{"/usr/share/ravelon/examples", ""})) << "never a save, which could not write there";
+}
+
 TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
 {
     ScratchFolder folder;
@@ -224,6 +233,10 @@ TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
     const std::string here = Utf8(folder.path.lexically_normal());
     ASSERT_EQ(view.folders.size(), 4u);
     EXPECT_EQ(view.folders[0], "");
+    model.OfferExamplesFrom("/usr/share/ravelon/examples");
+    view.openName.clear();
+    model.Open();
+    EXPECT_EQ(view.folders.back(), Utf8((folder.path / "no-such-folder").lexically_normal())) << "the examples only until something was loaded or saved";
     EXPECT_EQ(view.folders[1], here);
     EXPECT_EQ(view.folders[3], here);
 }
