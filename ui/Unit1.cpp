@@ -272,6 +272,7 @@ void TLightF::BuildControlGroup()
     LPTBox->setToolTip(QString::fromUtf8(kPortHint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
+    connect(LPTBox, &QComboBox::currentIndexChanged, this, [this] { model_->PortChosen(); });
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);

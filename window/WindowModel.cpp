@@ -49,7 +49,13 @@ void WindowModel::Create()
     steps_.RenumberSteps();
     view_.StepsChanged();
     ShowMode(WindowMode::Stopped);
-    shownPortHint_ = kPortHint;
+    PortChosen();
+}
+
+void WindowModel::PortChosen()
+{
+    portAddress_ = view_.ChosenPort().address;
+    shownPortHint_ = PortHint(portAddress_);
     view_.ShowPortHint(shownPortHint_);
 }
 
@@ -147,7 +153,7 @@ void WindowModel::ReportPort(PortState latest)
     }
     // Only while it fails; a port that works again loses the reason, and finds it again
     // should it fail anew.
-    std::string hint = kPortHint;
+    std::string hint = PortHint(portAddress_);
     if (latest == PortState::Unavailable && !portReason_.empty())
         hint += '\n' + portReason_;
     if (hint != shownPortHint_) {

@@ -43,6 +43,9 @@ public:
     // The headers and step numbers of a new window.
     void Create();
 
+    // The user chose another port in the list: its hint follows.
+    void PortChosen();
+
     // Playing.
     void StartStop(bool start);
     void ChangeInterval(int milliseconds);

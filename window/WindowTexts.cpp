@@ -3,6 +3,15 @@
 #include "core/StepTable.h"
 #include "core/Version.h"
 
+std::string PortHint(const PortAddress& chosen)
+{
+    if (std::holds_alternative<SerialAddress>(chosen))
+        return "Select serial board (the lights firmware, 115200 baud)";
+    if (std::holds_alternative<FtdiAddress>(chosen))
+        return "Select FTDI chip (bit-bang: D0-D7 are the channels)";
+    return kPortHint;
+}
+
 std::string WindowCaption()
 {
     return std::string("Ravelon v") + kVersion + "  -  " + kAuthorName + "  (" + kAuthorContact + ")";

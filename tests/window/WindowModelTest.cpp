@@ -165,7 +165,11 @@ TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
 
 TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
 {
+    view.port = {"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
+    model.PortChosen();
+    EXPECT_EQ(view.portHint, PortHint(view.port.address)) << "the hint follows the kind of port chosen";
     view.port = {"LPT2", ParallelAddress{2}};
+    model.PortChosen();
     model.StartStop(true);
     port->Answer(PortState::Unavailable, 13);
     Tick();

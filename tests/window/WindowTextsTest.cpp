@@ -73,3 +73,10 @@ TEST(WindowTexts, StepNumbersFromAHundredShowTheirLastTwoDigitsAndEveryHundredth
     for (const Case& c : cases)
         EXPECT_EQ(StepNumberShown(c.row), c.shown) << c.row;
 }
+
+TEST(WindowTexts, EachKindOfPortHasAHintThatFitsIt)
+{
+    EXPECT_EQ(PortHint(ParallelAddress{2}), "Select parallel port");
+    EXPECT_EQ(PortHint(SerialAddress{"/dev/ttyACM0"}), "Select serial board (the lights firmware, 115200 baud)");
+    EXPECT_EQ(PortHint(FtdiAddress{"i:0x0403:0x6001:0"}), "Select FTDI chip (bit-bang: D0-D7 are the channels)");
+}

@@ -70,7 +70,7 @@ TEST_F(FakeTerminals, ListsBoardsAndRealPortsWithWhatTheSystemKnowsOfThem)
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0], (DevicePort{"ttyACM0 serial", "/dev/ttyACM0 Arduino (www.arduino.cc) (USB 2341:0043, serial number 85734323)",
                                     SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"}));
-    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", SerialAddress{"/dev/ttyS0"}, "/dev/ttyS0"}));
+    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 built-in serial port", "/dev/ttyS0", SerialAddress{"/dev/ttyS0"}, "/dev/ttyS0"}));
     EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", SerialAddress{"/dev/ttyUSB0"}, "/dev/ttyUSB0"}));
 }
 
