@@ -244,6 +244,9 @@ void TLightF::NameForScreenReaders()
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(name);
+    // The caption keeps its first letter as the window was drawn with it (a Cyrillic Е),
+    // which speech would spell out letter by letter; its name is plain Latin.
+    ExRadioGr->setAccessibleName(tr("Examples"));
     Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
     AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
     // A list is named by its current item ("LPT1"); what it is for is its description.
@@ -343,6 +346,10 @@ void TLightF::BuildStatus()
     for (StatusLamp** lamp : declared)
         *lamp = new StatusLamp(StatusBox);
     lamps_ = {D0, D1, D2, D3, D4, D5, D6, D7};
+    // Assistive technology lists a box's children in the order of its child list, which
+    // raising each in turn puts in channel order; they overlap nothing, so nothing shows it.
+    for (StatusLamp* lamp : lamps_)
+        lamp->raise();
     for (int i = 0; i < 8; ++i) {
         lamps_[static_cast<std::size_t>(i)]->setGeometry(8 + 16 * i, 20, 12, 17);
         lamps_[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("D%1").arg(i));

@@ -2,6 +2,7 @@
 
 #include "ui/StatusLamp.h"
 
+#include <QGroupBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -98,7 +99,7 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
         {window->LoadBut, "Open"}, {window->SaveBut, "Save"}, {window->FillBut, "Invert"}, {window->FillBut2, "Fill"},
         {window->AddBut, "Add a step"}, {window->RemBut, "Remove the last step"}, {window->ONOFFBut, "Start / Stop"},
         {window->AbbBut, "About"}, {window->ExitBut, "Exit"}, {window->LPTBox, "LPT1"},
-        {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"},
+        {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"}, {window->ExRadioGr, "Examples"},
     };
     for (const auto& [control, name] : named)
         EXPECT_EQ(AccessibleText(control, QAccessible::Name), name);
@@ -106,6 +107,13 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
     EXPECT_TRUE(AccessibleText(window->ONOFFBut, QAccessible::Description).contains("F5"));
     EXPECT_TRUE(AccessibleText(window->LPTBox, QAccessible::Description).contains("Parallel port"));
     EXPECT_EQ(window->LoadBut->toolTip(), "Open") << "the hints keep their texts";
+    EXPECT_EQ(window->ExRadioGr->title(), QString::fromUtf8("\u0415xamples")) << "the screen keeps the caption as drawn";
+    // The lamps come to assistive technology in channel order.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->StatusBox);
+    QStringList lamps;
+    for (int i = 0; i < status->childCount(); ++i)
+        lamps.append(status->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(lamps, (QStringList{"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
 
     window->SpeedTrackBar->setValue(250);
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(window->SpeedTrackBar);
