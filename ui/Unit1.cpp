@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -103,6 +104,15 @@ void Anchored(QWidget* control, Anchor anchor)
     control->setProperty("ravelonBaseGeometry", control->geometry());
 }
 
+// The main window is a frame to assistive technology, named by its caption; a plain
+// top-level widget would be a "filler".
+QAccessibleInterface* MakeAccessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TLightF::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* parent)
@@ -112,6 +122,11 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     // Hints show at once. The pause lives in the application's style, which goes in
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
+    static const bool accessibleFrame = [] {
+        QAccessible::installFactory(MakeAccessibleMainWindow);
+        return true;
+    }();
+    (void)accessibleFrame;
     Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);
     connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
@@ -249,8 +264,13 @@ void TLightF::NameForScreenReaders()
     ExRadioGr->setAccessibleName(tr("Examples"));
     Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
     AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
-    // A list is named by its current item ("LPT1"); what it is for is its description.
+    // A list is named by its current item ("LPT1"), whatever name it is given; what it is
+    // for is its description, and a label of its own that assistive technology relates
+    // to it. The label is not shown: the window keeps its look.
     LPTBox->setAccessibleDescription(tr("Parallel port the steps are played to"));
+    auto* portLabel = new QLabel(tr("Port"), CtrlGroup);
+    portLabel->setBuddy(LPTBox);
+    portLabel->setGeometry(0, 0, 0, 0);
     for (std::size_t c = 0; c < lamps_.size(); ++c)
         lamps_[c]->setAccessibleName(tr("Channel %1").arg(c + 1));
 }

@@ -108,6 +108,15 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
     EXPECT_TRUE(AccessibleText(window->LPTBox, QAccessible::Description).contains("Parallel port"));
     EXPECT_EQ(window->LoadBut->toolTip(), "Open") << "the hints keep their texts";
     EXPECT_EQ(window->ExRadioGr->title(), QString::fromUtf8("\u0415xamples")) << "the screen keeps the caption as drawn";
+    // The port list has a label for assistive technology, and the window is a frame named by its caption.
+    const auto labels = QAccessible::queryAccessibleInterface(window->LPTBox)->relations(QAccessible::Label);
+    QStringList labelNames;
+    for (const auto& label : labels)
+        labelNames.append(label.first->text(QAccessible::Name));
+    EXPECT_TRUE(labelNames.contains("Port")) << labelNames.join(", ").toStdString();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), window->windowTitle());
     // The lamps come to assistive technology in channel order.
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->StatusBox);
     QStringList lamps;
