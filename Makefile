@@ -4,11 +4,19 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-# qt6-base-private-dev: the window tests send close requests as the window system does.
-# libsystemd-dev: sd-bus, to ask the desktop's real-time broker; dbus-daemon: the tests'
-# private system bus it is asked on. xvfb: the benches watch the window under a real X server.
-PACKAGES   := cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev fonts-liberation pkg-config libftdi1-dev \
-              gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev libsystemd-dev dbus-daemon xvfb
+# What the program needs to build and run: all that `make run` installs.
+# libsystemd-dev: sd-bus, to ask the desktop's real-time broker.
+RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-config libftdi1-dev libsystemd-dev
+# What only the tests and the firmware need. qt6-base-private-dev: the window tests send
+# close requests as the window system does. dbus-daemon: the tests' private system bus the
+# real-time broker is asked on. xvfb: the benches watch the window under a real X server.
+TEST_PACKAGES := qt6-base-private-dev libgtest-dev gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev dbus-daemon xvfb
+PACKAGES   := $(RUN_PACKAGES) $(TEST_PACKAGES)
+# `make run`, `make install` and `make package` configure a build of the program alone;
+# `make build` (and so `make test`) turns everything on again, whatever came first, so
+# the tests are never left out unnoticed.
+PROGRAM_ONLY := -DRAVELON_TESTS=OFF -DRAVELON_BENCH=OFF -DRAVELON_FIRMWARE=OFF
+EVERYTHING   := -DRAVELON_TESTS=ON -DRAVELON_BENCH=ON -DRAVELON_FIRMWARE=ON
 # The package's checks validate its desktop entry and metainfo.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 PREFIX ?= /usr/local
@@ -20,7 +28,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils li
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: windows windows-package all deps deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
+.PHONY: windows windows-package all deps deps-run deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -37,16 +45,20 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
+deps-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
 deps-windows:
 	$(call install_missing,$(WINDOWS_PACKAGES),--no-install-recommends)
 
 deps-package:
 	$(call install_missing,$(PACKAGE_PACKAGES))
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+$(BUILD)/CMakeCache.txt: | deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(PROGRAM_ONLY)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(EVERYTHING)
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
@@ -63,18 +75,20 @@ build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 # Only the program: the tests and benchmarks are built by `make test` and `make bench`.
-run: deps $(BUILD)/CMakeCache.txt
+run: deps-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
 
 # The program, its desktop entry, icon, metainfo and examples, under PREFIX.
-install: deps $(BUILD)/CMakeCache.txt
+install: deps-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the same, with its dependencies worked out from the binary.
-package: deps deps-package $(BUILD)/CMakeCache.txt
+# A Debian package of the same, with its dependencies worked out from the binary. Only
+# the program is built (CPack's own build step builds nothing more: see CMakeLists.txt).
+package: deps-run deps-package $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target ravelon
+	@echo "Packaging..."
 	cd $(BUILD) && cpack -G DEB
 
 package-check: package
@@ -163,7 +177,8 @@ bench: build
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
-firmware: deps $(BUILD)/CMakeCache.txt
+firmware: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELON_FIRMWARE=ON
 	cmake --build $(BUILD) --target firmware
 	@echo "$(BUILD)/firmware/lights.hex"
 

@@ -23,6 +23,6 @@ struct PortFailures {
     }
 };
 
-// "LPT1 (/dev/parport0): Permission denied": the port, the device it goes to, and the
-// system's reason.
-std::string DescribePortFailure(std::string_view portName, std::string_view device, int error);
+// "LPT1 (/dev/parport0): the ppdev module is not loaded (sudo modprobe ppdev)": the port,
+// the device it goes to, and the reason (see PortAdvice).
+std::string DescribePortFailure(std::string_view portName, std::string_view device, std::string_view reason);

@@ -46,6 +46,10 @@ CommandLine ProgramOptions::Parse(const QStringList& arguments)
         command.action = CommandLine::Action::Version;
     } else if (parser_.isSet(kListPorts)) {
         command.action = CommandLine::Action::ListPorts;
+        if (!parser_.positionalArguments().isEmpty()) {
+            command.action = CommandLine::Action::Mistake;
+            command.mistake = QStringLiteral("--list-ports takes nothing more: ") + parser_.positionalArguments().join(' ');
+        }
     } else if (parser_.positionalArguments().size() > 1) {
         command.action = CommandLine::Action::Mistake;
         command.mistake = QStringLiteral("Only one file can be loaded.");

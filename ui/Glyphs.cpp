@@ -140,3 +140,31 @@ QPixmap Glyphs::Minus()
 {
     return Draw([](QPainter& painter) { painter.fillRect(2, 7, 12, 2, kMaroon); });
 }
+
+QIcon Glyphs::WindowIcon()
+{
+    QIcon drawn;
+    for (const int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        // Drawn on the icon file's 64-unit square.
+        painter.scale(size / 64.0, size / 64.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2b, 0x2f, 0x36));
+        painter.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
+        painter.setBrush(QColor(0x4a, 0x51, 0x5c));
+        for (const int top : {9, 17, 33, 41})
+            painter.drawRect(QRectF(7, top, 50, 5));
+        painter.setBrush(QColor(0xe5, 0x39, 0x35));
+        painter.drawRect(QRectF(5, 24, 54, 7));
+        for (int lamp = 0; lamp < 8; ++lamp) {
+            painter.setBrush(lamp % 3 == 1 ? QColor(0xe5, 0x39, 0x35) : QColor(0x00, 0xe6, 0x00));
+            painter.drawEllipse(QPointF(10 + lamp * 6.29, 53), 3, 3);
+        }
+        painter.end();
+        drawn.addPixmap(pixmap);
+    }
+    return QIcon::fromTheme(QStringLiteral("org.example.ravelon"), drawn);
+}

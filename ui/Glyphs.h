@@ -2,6 +2,7 @@
 // The program's 16 x 16 button and image-list pictures, drawn in code from the
 // sixteen classic colours so they stay crisp at their one size.
 
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 
@@ -22,4 +23,8 @@ public:
     static QPixmap Fill();
     static QPixmap Plus();
     static QPixmap Minus();
+
+    // The window's own icon: the installed one where the desktop's icon theme has it,
+    // else the same picture (a grid with a played row and its lamps) drawn here.
+    static QIcon WindowIcon();
 };

@@ -18,9 +18,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -32,6 +34,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -102,6 +105,15 @@ void Anchored(QWidget* control, Anchor anchor)
     control->setProperty("ravelonBaseGeometry", control->geometry());
 }
 
+// The main window is a frame to assistive technology, named by its caption; a plain
+// top-level widget would be a "filler".
+QAccessibleInterface* MakeAccessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TLightF::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* parent)
@@ -111,6 +123,11 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     // Hints show at once. The pause lives in the application's style, which goes in
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
+    static const bool accessibleFrame = [] {
+        QAccessible::installFactory(MakeAccessibleMainWindow);
+        return true;
+    }();
+    (void)accessibleFrame;
     Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);
     connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
@@ -164,6 +181,18 @@ void TLightF::BuildControls()
     Anchored(AbbBut, Anchor::Bottom);
     Anchored(ExitBut, Anchor::Bottom);
     connect(AbbBut, &QToolButton::clicked, this, &TLightF::AbbButClick);
+    // Where the eye goes from the lamps: right under them, across the window, and only
+    // while it has something to say, so a working port keeps the window as it was drawn.
+    portProblem_ = new QLabel(this);
+    portProblem_->setWordWrap(true);
+    portProblem_->setTextFormat(Qt::PlainText);
+    portProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    portProblem_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    portProblem_->setMargin(2);
+    QPalette warning = portProblem_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    portProblem_->setPalette(warning);
+    portProblem_->hide();
     connect(ExitBut, &QToolButton::clicked, this, &TLightF::ExitButClick);
 
     // Keyboard order: the grid, then the interval, the port and the examples.
@@ -231,10 +260,18 @@ void TLightF::NameForScreenReaders()
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(name);
+    // The caption keeps its first letter as the window was drawn with it (a Cyrillic Е),
+    // which speech would spell out letter by letter; its name is plain Latin.
+    ExRadioGr->setAccessibleName(tr("Examples"));
     Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
     AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
-    // A list is named by its current item ("LPT1"); what it is for is its description.
+    // A list is named by its current item ("LPT1"), whatever name it is given; what it is
+    // for is its description, and a label of its own that assistive technology relates
+    // to it. The label is not shown: the window keeps its look.
     LPTBox->setAccessibleDescription(tr("Parallel port the steps are played to"));
+    auto* portLabel = new QLabel(tr("Port"), CtrlGroup);
+    portLabel->setBuddy(LPTBox);
+    portLabel->setGeometry(0, 0, 0, 0);
     for (std::size_t c = 0; c < lamps_.size(); ++c)
         lamps_[c]->setAccessibleName(tr("Channel %1").arg(c + 1));
 }
@@ -259,6 +296,7 @@ void TLightF::BuildControlGroup()
     LPTBox->setToolTip(QString::fromUtf8(kPortHint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
+    connect(LPTBox, &QComboBox::currentIndexChanged, this, [this] { model_->PortChosen(); });
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);
@@ -329,6 +367,10 @@ void TLightF::BuildStatus()
     for (StatusLamp** lamp : declared)
         *lamp = new StatusLamp(StatusBox);
     lamps_ = {D0, D1, D2, D3, D4, D5, D6, D7};
+    // Assistive technology lists a box's children in the order of its child list, which
+    // raising each in turn puts in channel order; they overlap nothing, so nothing shows it.
+    for (StatusLamp* lamp : lamps_)
+        lamp->raise();
     for (int i = 0; i < 8; ++i) {
         lamps_[static_cast<std::size_t>(i)]->setGeometry(8 + 16 * i, 20, 12, 17);
         lamps_[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("D%1").arg(i));
@@ -369,6 +411,10 @@ void TLightF::FormCreate()
 {
     LPTBox->setCurrentIndex(0);
     model_->Create();
+    // Installed, the examples are in share/ravelon/examples beside bin/, wherever the prefix.
+    const QString examples = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ravelon/examples"));
+    if (QFileInfo(examples).isDir())
+        model_->OfferExamplesFrom(FileSystemName(examples));
 }
 
 void TLightF::ONOFFButClick(bool down)
@@ -434,9 +480,22 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     // The step being played is struck through with a two-pixel red bar across its channel cells.
     if (model_->StruckThrough(column, row))
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    const QString text = QString::fromStdString(Steps().Cells(column, row));
-    // A step number cut to its first digits would name another row: it shows whole or not
-    // at all (the grid's hint still names the row).
+    const std::string cell = Steps().Cells(column, row);
+    if (column == 0 && row > 0 && cell == std::to_string(row)) {
+        // The row's own number, cut to what the narrow column holds; every hundredth in reverse.
+        const ShownStepNumber shown = StepNumberShown(row);
+        const QString digits = QString::fromStdString(shown.digits);
+        if (shown.hundredMark) {
+            painter.fillRect(rect, colors.text);
+            Grid->CellPainter().DrawText(painter, rect, digits, colors.background);
+        } else {
+            Grid->CellPainter().DrawText(painter, rect, digits, colors.text);
+        }
+        return;
+    }
+    const QString text = QString::fromStdString(cell);
+    // Any other text in the first column shows whole or not at all: cut short it would
+    // read as another row's number.
     if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
         return;
     Grid->CellPainter().DrawText(painter, rect, text, colors.text);
@@ -480,7 +539,20 @@ void TLightF::GridMouseMove(int column, int row)
 
 void TLightF::ExRadioGrClick(int index)
 {
-    model_->ApplyExample(index);
+    if (model_->ApplyExample(index)) {
+        shownExample_ = index;
+        return;
+    }
+    // Kept unsaved edits (or a locked list): the choice goes back to the example the
+    // steps still come from, or to none.
+    const QSignalBlocker quiet(examples_);
+    if (QAbstractButton* previous = examples_->button(shownExample_)) {
+        previous->setChecked(true);
+    } else if (QAbstractButton* chosen = examples_->button(index)) {
+        examples_->setExclusive(false);
+        chosen->setChecked(false);
+        examples_->setExclusive(true);
+    }
 }
 
 void TLightF::SpeedTrackBarKeyDown(int key)
@@ -526,6 +598,32 @@ void TLightF::ShowLamps(std::uint8_t stepByte)
 void TLightF::ShowInterval(int milliseconds)
 {
     TimeLabel->setText(QString::number(milliseconds));
+}
+
+void TLightF::ShowPortProblem(const std::string& text)
+{
+    // The height the user gave the window, which it keeps under the message.
+    const int ownHeight = height() - portProblemHeight_;
+    if (text.empty()) {
+        portProblem_->hide();
+        portProblem_->clear();
+        portProblemHeight_ = 0;
+    } else {
+        const QString shown = QString::fromStdString(text);
+        portProblem_->setText(shown);
+        portProblem_->setAccessibleName(tr("Why the lights stay dark"));
+        portProblem_->setAccessibleDescription(shown);
+        portProblemHeight_ = portProblem_->heightForWidth(kClientWidth - 16) + 8;
+    }
+    setMinimumHeight(kClientHeight + portProblemHeight_);
+    resize(width(), ownHeight + portProblemHeight_);
+    PlaceControls();
+    if (!text.empty()) {
+        portProblem_->show();
+        // Screen readers say it as it comes, without the user having to look for it.
+        QAccessibleEvent alert(portProblem_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void TLightF::ShowPortHint(const std::string& hint)
@@ -643,7 +741,13 @@ void TLightF::closeEvent(QCloseEvent* event)
 void TLightF::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int growth = height() - kClientHeight;
+    PlaceControls();
+}
+
+void TLightF::PlaceControls()
+{
+    portProblem_->setGeometry(8, height() - portProblemHeight_, kClientWidth - 16, std::max(0, portProblemHeight_ - 6));
+    const int growth = height() - kClientHeight - portProblemHeight_;
     for (QWidget* control : findChildren<QWidget*>()) {
         const QVariant anchor = control->property("ravelonAnchor");
         if (!anchor.isValid())

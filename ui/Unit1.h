@@ -85,6 +85,8 @@ public:
     Player* Timer = nullptr;
     PortBox* LPTBox = nullptr;
     QLabel* TimeLabel = nullptr;
+    // Why the lights stay dark, shown only while the port fails.
+    QLabel* PortProblem() const { return portProblem_; }
     FileDialog OpenDialog;
     FileDialog SaveDialog;
     QList<QPixmap> ImageList;
@@ -152,6 +154,8 @@ private:
     // Keyboard shortcuts for the buttons, and the names screen readers give the controls.
     void BuildShortcuts();
     void NameForScreenReaders();
+    // Puts the anchored controls where the window's height, less the port's message, has them.
+    void PlaceControls();
     // The pattern file a drag brings, or "" when it brings anything else or Load is locked.
     std::string DroppedFile(const QMimeData* dropped) const;
 
@@ -160,6 +164,7 @@ private:
     void ShowLamps(std::uint8_t stepByte) override;
     void ShowInterval(int milliseconds) override;
     void ShowPortHint(const std::string& hint) override;
+    void ShowPortProblem(const std::string& text) override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
     void StepsChanged() override;
@@ -184,6 +189,12 @@ private:
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
     bool centred_ = false;
+    // Why the lights stay dark, below About and Exit while the port fails, and the height
+    // the window grew by to show it (0 while the port works).
+    QLabel* portProblem_ = nullptr;
+    int portProblemHeight_ = 0;
+    // The example the steps were last set to; -1 for none.
+    int shownExample_ = -1;
 };
 
 // The one main window of the program.

@@ -1,4 +1,6 @@
 #include "ui/CommandLine.h"
+#include "ui/DisplayCheck.h"
+#include "ui/Glyphs.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
@@ -6,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -24,11 +27,21 @@ int main(int argc, char** argv)
         return RunWithoutWindow(command, options);
     }
 
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "ravelon: %s\n", kNoDisplay);
+        return 1;
+    }
+
     // Qt sees none of the arguments: the program reads only its own options, and
     // "-style" or "-reverse" are not among them.
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Ties the running window to the menu entry: by this name on Wayland, and on X11 by the
+    // window's class, which Qt takes from the application's name ("Korbisa", the entry's
+    // StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ravelon"));
+    QApplication::setWindowIcon(Glyphs::WindowIcon());
     try {
         TLightF window;
         LightF = &window;

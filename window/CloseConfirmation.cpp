@@ -1,7 +1,7 @@
 #include "window/CloseConfirmation.h"
 
-CloseConfirmation::CloseConfirmation(std::function<bool()> playing, std::function<bool()> mayClose, std::function<void()> close)
-    : playing_(std::move(playing))
+CloseConfirmation::CloseConfirmation(std::function<bool()> mustAsk, std::function<bool()> mayClose, std::function<void()> close)
+    : mustAsk_(std::move(mustAsk))
     , mayClose_(std::move(mayClose))
     , close_(std::move(close))
 {
@@ -23,7 +23,7 @@ void CloseConfirmation::RequestClose()
 
 CloseConfirmation::Verdict CloseConfirmation::CloseRequested()
 {
-    if (confirmed_ || (!asking_ && !playing_()))
+    if (confirmed_ || (!asking_ && !mustAsk_()))
         return Verdict::Close;
     if (asking_)
         return Verdict::Refuse;

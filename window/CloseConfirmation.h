@@ -1,6 +1,6 @@
 #pragma once
-// When the window may close. While the steps play, closing asks "Quit now?"
-// first, and only once at a time.
+// When the window may close. While the steps play, or while edits are unsaved,
+// closing asks first, and only once at a time.
 //
 // The question is never asked from inside the window system's own close: a
 // toolkit may let every further close through unasked while one is under way.
@@ -19,9 +19,9 @@ public:
         RefuseAndAskLater,
     };
 
-    // `playing` tells whether a close must ask; `mayClose` asks "Quit now?" if it must
-    // (true: close); `close` closes the window, which comes back through CloseRequested.
-    CloseConfirmation(std::function<bool()> playing, std::function<bool()> mayClose, std::function<void()> close);
+    // `mustAsk` tells whether a close must ask; `mayClose` asks whatever it must (true:
+    // close); `close` closes the window, which comes back through CloseRequested.
+    CloseConfirmation(std::function<bool()> mustAsk, std::function<bool()> mayClose, std::function<void()> close);
 
     // Exit, Escape: asks if it must, then closes.
     void RequestClose();
@@ -31,10 +31,10 @@ public:
     void AskFromEventLoop();
 
 private:
-    std::function<bool()> playing_;
+    std::function<bool()> mustAsk_;
     std::function<bool()> mayClose_;
     std::function<void()> close_;
-    // "Quit now?" is up or about to be, or its answer was Yes.
+    // A question is up or about to be, or the answers let the window close.
     bool asking_ = false;
     bool confirmed_ = false;
 };

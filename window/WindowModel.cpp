@@ -4,6 +4,7 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "playback/GridFollowing.h"
+#include "playback/PortAdvice.h"
 #include "playback/PortFailures.h"
 #include "window/WindowTexts.h"
 
@@ -30,7 +31,7 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
     : view_(view)
     , openPort_(std::move(openPort))
     , player_(std::move(makeTimer))
-    , closing_([this] { return player_.IsRunning(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
+    , closing_([this] { return player_.IsRunning() || unsaved_.Any(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
 {
 }
 
@@ -48,7 +49,13 @@ void WindowModel::Create()
     steps_.RenumberSteps();
     view_.StepsChanged();
     ShowMode(WindowMode::Stopped);
-    shownPortHint_ = kPortHint;
+    PortChosen();
+}
+
+void WindowModel::PortChosen()
+{
+    portAddress_ = view_.ChosenPort().address;
+    shownPortHint_ = PortHint(portAddress_);
     view_.ShowPortHint(shownPortHint_);
 }
 
@@ -74,6 +81,7 @@ void WindowModel::Start()
     // The port is chosen once here; the list is locked while playing.
     const PortChoice port = view_.ChosenPort();
     portName_ = port.name;
+    portAddress_ = port.address;
     std::shared_ptr<PortWriter> writer = openPort_(port.address);
     portDevice_ = writer->Device();
     reportedFailures_ = 0;
@@ -136,14 +144,26 @@ void WindowModel::ReportPort(PortState latest)
     const PortFailures failures = player_.Failures();
     if (failures.count != reportedFailures_) {
         reportedFailures_ = failures.count;
-        const std::string description = DescribePortFailure(portName_, portDevice_, failures.error);
-        // The user learns why the lights stay dark from wherever the program was started.
+        // With the advice --list-ports gives, not the system's bare words.
+        const std::string description =
+            DescribePortFailure(portName_, portDevice_, PortAdvice(portAddress_, portDevice_, failures.error));
+        // The user learns why the lights stay dark in the window and from wherever the
+        // program was started, in the same words.
         view_.TellTerminal("ravelon: " + description);
         portReason_ = view_.DisplayText(description);
+        // A port that failed and works again within one look is not worth a message.
+        if (latest != PortState::Written) {
+            shownProblem_ = portReason_;
+            view_.ShowPortProblem(shownProblem_);
+        }
+    }
+    if (latest == PortState::Written && !shownProblem_.empty()) {
+        shownProblem_.clear();
+        view_.ShowPortProblem(shownProblem_);
     }
     // Only while it fails; a port that works again loses the reason, and finds it again
     // should it fail anew.
-    std::string hint = kPortHint;
+    std::string hint = PortHint(portAddress_);
     if (latest == PortState::Unavailable && !portReason_.empty())
         hint += '\n' + portReason_;
     if (hint != shownPortHint_) {
@@ -161,7 +181,7 @@ void WindowModel::Open()
 {
     if (!controls_.Enabled(Control::Open))
         return;
-    const std::string name = view_.ChooseFileToOpen(lastFolder_);
+    const std::string name = view_.ChooseFileToOpen(lastFolder_.empty() ? examplesFolder_ : lastFolder_);
     if (!name.empty())
         Load(name);
 }
@@ -169,7 +189,7 @@ void WindowModel::Open()
 void WindowModel::Load(const std::string& fileName)
 {
     // Replacing the steps changes their count, which the output thread holds.
-    if (!controls_.Enabled(Control::Open))
+    if (!controls_.Enabled(Control::Open) || !unsaved_.MayDiscard(view_))
         return;
     RememberFolderOf(fileName);
     LoadResult result;
@@ -178,6 +198,8 @@ void WindowModel::Load(const std::string& fileName)
         result = LoadPatternFile(steps_, fileName, progress ? progress->Progress() : FileProgress{});
         view_.StepsChanged();
     }
+    if (result.status == LoadStatus::Loaded)
+        unsaved_.Kept();
     if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
 }
@@ -194,25 +216,31 @@ void WindowModel::Save()
         const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Save);
         result = SavePatternFile(steps_, name, progress ? progress->Progress() : FileProgress{});
     }
+    if (result.saved)
+        unsaved_.Kept();
     if (const auto warning = SaveWarning(result, view_.DisplayText(name), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
 }
 
 void WindowModel::MouseEdit(EditButton button, int column, int row)
 {
-    if (::MouseEdit(steps_, button, column, row))
+    if (::MouseEdit(steps_, button, column, row)) {
+        unsaved_.Edited();
         view_.RepaintGrid();
+    }
 }
 
 void WindowModel::Invert(const CellRect& selection)
 {
     InvertCells(steps_, selection);
+    unsaved_.Edited();
     view_.RepaintGrid();
 }
 
 void WindowModel::Fill(const CellRect& selection)
 {
     FillCells(steps_, selection);
+    unsaved_.Edited();
     view_.RepaintGrid();
 }
 
@@ -221,6 +249,7 @@ void WindowModel::AddStep()
     if (!controls_.Enabled(Control::AddStep))
         return;
     ::AddStep(steps_);
+    unsaved_.Edited();
     view_.StepsChanged();
 }
 
@@ -230,15 +259,20 @@ void WindowModel::RemoveStep()
         return;
     if (::RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
         view_.Beep();
+    else
+        unsaved_.Edited();
     view_.StepsChanged();
 }
 
-void WindowModel::ApplyExample(int index)
+bool WindowModel::ApplyExample(int index)
 {
-    if (!controls_.Enabled(Control::Examples) || index < 0 || static_cast<std::size_t>(index) >= kExamples.size())
-        return;
+    if (!controls_.Enabled(Control::Examples) || index < 0 || static_cast<std::size_t>(index) >= kExamples.size()
+        || !unsaved_.MayDiscard(view_))
+        return false;
     ::ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
+    unsaved_.Kept();
     view_.StepsChanged();
+    return true;
 }
 
 std::string WindowModel::CellHint(int column, int row) const
@@ -253,5 +287,8 @@ void WindowModel::About()
 
 bool WindowModel::MayClose()
 {
-    return !player_.IsRunning() || view_.Confirm(kQuitQuestion);
+    // While playing "Quit now?" comes first, as it always has; the unsaved edits follow.
+    if (player_.IsRunning() && !view_.Confirm(kQuitQuestion))
+        return false;
+    return unsaved_.MayDiscard(view_);
 }

@@ -16,6 +16,7 @@
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
 #include "window/ControlStates.h"
+#include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     // The headers and step numbers of a new window.
     void Create();
 
+    // The user chose another port in the list: its hint follows.
+    void PortChosen();
+
     // Playing.
     void StartStop(bool start);
     void ChangeInterval(int milliseconds);
@@ -56,6 +60,9 @@ public:
     }
 
     // Pattern files.
+    // Where the first Open of a run starts, before anything was loaded or saved: the
+    // examples that come with the program ("": wherever the dialog likes).
+    void OfferExamplesFrom(std::string folder) { examplesFolder_ = std::move(folder); }
     void Open();
     void Load(const std::string& fileName);
     void Save();
@@ -68,7 +75,8 @@ public:
     void Fill(const CellRect& selection);
     void AddStep();
     void RemoveStep();
-    void ApplyExample(int index);
+    // False when nothing was applied: no such example, locked, or the user kept unsaved edits.
+    bool ApplyExample(int index);
     std::string CellHint(int column, int row) const;
 
     // About, Exit and closing.
@@ -76,15 +84,17 @@ public:
     void RequestClose() { closing_.RequestClose(); }
     CloseConfirmation::Verdict CloseRequested() { return closing_.CloseRequested(); }
     void AskToCloseFromEventLoop() { closing_.AskFromEventLoop(); }
-    // False when playing and the user does not confirm "Quit now?".
+    // False when playing and the user does not confirm "Quit now?", or when edits are
+    // unsaved and the user does not discard them.
     bool MayClose();
+    bool HasUnsavedChanges() const { return unsaved_.Any(); }
 
 private:
     void Start();
     void Stop();
     void ShowMode(WindowMode mode);
-    // Tells of a port that starts failing once on the terminal, and keeps the port
-    // list's hint saying why for as long as it fails.
+    // Tells of a port that starts failing once, in the window and on the terminal in the
+    // same words, and keeps the port list's hint saying why for as long as it fails.
     void ReportPort(PortState latest);
     void RememberFolderOf(const std::string& fileName);
 
@@ -94,6 +104,7 @@ private:
     StepTable steps_;
     Player player_;
     ControlStates controls_ = ControlsFor(WindowMode::Stopped);
+    UnsavedChanges unsaved_;
     CloseConfirmation closing_;
     // The step that carries the red bar: the one played last, as far as the window has caught up.
     int struckStep_ = 0;
@@ -102,11 +113,15 @@ private:
     // The port of the current run and its device, for the failure messages. The writer
     // itself is the output thread's: a device held open is closed when the thread ends.
     std::string portName_;
+    PortAddress portAddress_;
     std::string portDevice_;
     // Port failures of this run already told of; the reason shown while it fails.
     std::uint32_t reportedFailures_ = 0;
     std::string portReason_;
     std::string shownPortHint_;
+    // The failure the window shows, until the port works again.
+    std::string shownProblem_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
+    std::string examplesFolder_;
 };

@@ -3,6 +3,15 @@
 #include "core/StepTable.h"
 #include "core/Version.h"
 
+std::string PortHint(const PortAddress& chosen)
+{
+    if (std::holds_alternative<SerialAddress>(chosen))
+        return "Select serial board (the lights firmware, 115200 baud)";
+    if (std::holds_alternative<FtdiAddress>(chosen))
+        return "Select FTDI chip (bit-bang: D0-D7 are the channels)";
+    return kPortHint;
+}
+
 std::string WindowCaption()
 {
     return std::string("Ravelon v") + kVersion + "  -  " + kAuthorName + "  (" + kAuthorContact + ")";
@@ -11,6 +20,14 @@ std::string WindowCaption()
 std::string AboutText()
 {
     return std::string(kAuthorName) + '\n' + kAuthorContact + '\n' + kApplicationTitle + "\nBye!";
+}
+
+ShownStepNumber StepNumberShown(int row)
+{
+    if (row < 100)
+        return {std::to_string(row), false};
+    const int lastTwo = row % 100;
+    return {std::string(1, static_cast<char>('0' + lastTwo / 10)) + static_cast<char>('0' + lastTwo % 10), lastTwo == 0};
 }
 
 std::string CellHint(int column, int row, int rowCount)

@@ -4,6 +4,7 @@
 // shown (see WindowView::DisplayText).
 
 #include "patterns/PatternFile.h"
+#include "playback/PortAddress.h"
 
 #include <optional>
 #include <string>
@@ -11,12 +12,27 @@
 inline constexpr const char* kApplicationTitle = "Korbisa";
 inline constexpr const char* kAuthorName = "Ravelon authors";
 inline constexpr const char* kAuthorContact = "ravelon@example.org";
-// The port list's hint while its port works.
+// The port list's hint while its port works, for a parallel port; PortHint gives each kind its own.
 inline constexpr const char* kPortHint = "Select parallel port";
 inline constexpr const char* kQuitQuestion = "Quit now?";
+// Before Open, an example, a drop or closing replaces steps that were edited and not saved.
+inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
+
+// The port list's hint while a port of this kind is chosen and works.
+std::string PortHint(const PortAddress& chosen);
 
 std::string WindowCaption();
 std::string AboutText();
+// A step number as the grid's narrow first column shows it: whole up to 99; from 100
+// on, its last two digits, with every hundredth row marked ("00" set apart), so that the
+// place in a long sequence reads at a glance as it scrolls by. The hint names the row in full.
+struct ShownStepNumber {
+    std::string digits;
+    bool hundredMark = false;
+    bool operator==(const ShownStepNumber&) const = default;
+};
+ShownStepNumber StepNumberShown(int row);
+
 // The grid's hint over cell (column, row) of a table with `rowCount` rows.
 std::string CellHint(int column, int row, int rowCount);
 

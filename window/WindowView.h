@@ -41,6 +41,9 @@ public:
     virtual void ShowLamps(std::uint8_t stepByte) = 0;
     virtual void ShowInterval(int milliseconds) = 0;
     virtual void ShowPortHint(const std::string& hint) = 0;
+    // Why the lights stay dark: the port's failure with its advice, shown in the window
+    // where it can be read while playing, and told to screen readers; "" takes it away.
+    virtual void ShowPortProblem(const std::string& text) = 0;
 
     // The grid. Rows are step rows; 0 is the header row and repaints nothing of note.
     virtual int GridTopRow() const = 0;

@@ -1,6 +1,6 @@
 #include "playback/DevicePorts.h"
 
-#include "core/SystemError.h"
+#include "playback/PortAdvice.h"
 #include "playback/SerialPorts.h"
 #include "playback/linux/FtdiPorts.h"
 
@@ -27,12 +27,8 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
         std::error_code missing;
         const bool present = std::filesystem::exists(device.node, missing);
         report.usable = present && ::access(device.node.c_str(), R_OK | W_OK) == 0;
-        if (!report.usable) {
-            report.reason = SystemErrorText(present ? errno : ENOENT);
-            if (present)
-                report.reason += std::holds_alternative<SerialAddress>(device.address) ? ": add yourself to the group of the device (dialout) and log in again"
-                                                                     : ": install the udev rule that comes with the program (see README)";
-        }
+        if (!report.usable)
+            report.reason = PortAdvice(device.address, device.node, present ? errno : ENOENT);
         reports.push_back(std::move(report));
     }
     return reports;

@@ -62,7 +62,12 @@ std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
         if (name.rfind("ttyS", 0) == 0 && FirstLine(terminal / "type") == "0")
             continue;
         const std::string node = folders.devices + '/' + name;
-        ports.push_back({name + " serial", Describe(node, UsbDeviceOf(terminal)), SerialAddress{node}, node});
+        const fs::path usb = UsbDeviceOf(terminal);
+        // A UART on the machine itself answers to its registers (the type above) whether
+        // or not anything is wired to it: it is a plain serial port, not a board the
+        // user plugged in, and says so.
+        const std::string kind = usb.empty() ? " built-in serial port" : " serial";
+        ports.push_back({name + kind, Describe(node, usb), SerialAddress{node}, node});
     }
     std::sort(ports.begin(), ports.end(), [](const DevicePort& a, const DevicePort& b) { return a.name < b.name; });
     return ports;

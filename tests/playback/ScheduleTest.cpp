@@ -57,13 +57,12 @@ TEST(PortFailures, PacksIntoOneWordAndBackWhateverTheCode)
         EXPECT_EQ(PortFailures::Unpack(failures.Pack()), failures) << failures.count;
 }
 
-TEST(PortFailures, DescriptionNamesThePortItsDeviceAndTheSystemsReason)
+TEST(PortFailures, DescriptionNamesThePortItsDeviceAndTheReason)
 {
-    // The system's words for the code: errno's, or on Windows GetLastError()'s, where 13 is another error.
-    const std::string reason = SystemErrorText(EACCES);
-    EXPECT_EQ(DescribePortFailure("LPT1", "/dev/parport0", EACCES), "LPT1 (/dev/parport0): " + reason);
-    EXPECT_EQ(DescribePortFailure("LPT2", "", EACCES), "LPT2: " + reason) << "a port the system takes by its own name";
-    EXPECT_EQ(DescribePortFailure("LPT2", "LPT2", EACCES), "LPT2: " + reason);
+    const std::string reason = "busy: another program or driver holds the port";
+    EXPECT_EQ(DescribePortFailure("LPT1", "/dev/parport0", reason), "LPT1 (/dev/parport0): " + reason);
+    EXPECT_EQ(DescribePortFailure("LPT2", "", reason), "LPT2: " + reason) << "a port the system takes by its own name";
+    EXPECT_EQ(DescribePortFailure("LPT2", "LPT2", reason), "LPT2: " + reason);
 }
 
 TEST(DisplayPacer, WakesTheWindowAtMostOnceAFrameAndOnlyAfterItLooked)

@@ -6,6 +6,7 @@
 #include "window/WindowView.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
     // Answers.
     PortChoice port{"LPT1", ParallelAddress{1}};
     bool confirmAnswer = false;
+    // Where set, answers each question in turn instead of confirmAnswer.
+    std::function<bool()> answers;
     std::string openName;
     std::string saveName;
     int topRow = 1;
@@ -25,6 +28,8 @@ public:
     int interval = 0;
     std::string portHint;
     int portHintsShown = 0;
+    // Each problem shown, "" for each taken away.
+    std::vector<std::string> portProblems;
     std::vector<int> scrolledTo;
     std::vector<int> repaintedRows;
     int stepsChanged = 0;
@@ -54,6 +59,7 @@ public:
         portHint = hint;
         ++portHintsShown;
     }
+    void ShowPortProblem(const std::string& text) override { portProblems.push_back(text); }
     int GridTopRow() const override { return topRow; }
     void ScrollGridTo(int row) override
     {
@@ -78,7 +84,7 @@ public:
     bool Confirm(const std::string& question) override
     {
         questions.push_back(question);
-        return confirmAnswer;
+        return answers ? answers() : confirmAnswer;
     }
     void Inform(const std::string& text) override { informed.push_back(text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }

@@ -51,6 +51,7 @@ TEST(CommandLine, HelpVersionAndMistakesAnswerWithoutADisplay)
         {{"-reverse"}, 2, "", "Unknown option 'reverse'"},
         {{"-style", "fusion"}, 2, "", "Unknown option 'style'"},
         {{"one.r", "two.r"}, 2, "", "Only one file"},
+        {{"--list-ports", "a", "b"}, 2, "", "--list-ports takes nothing more: a b"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(c.arguments);
@@ -64,6 +65,14 @@ TEST(CommandLine, HelpVersionAndMistakesAnswerWithoutADisplay)
             EXPECT_TRUE(run.error.contains(c.error) && run.error.contains("Usage:")) << shown.toStdString() << ": " << run.error.toStdString();
         }
     }
+}
+
+TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
+{
+    const ProgramRun run = RunProgram({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.error, "ravelon: no display: set DISPLAY or WAYLAND_DISPLAY, or use --list-ports\n");
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)

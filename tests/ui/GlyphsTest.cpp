@@ -56,3 +56,13 @@ TEST(Glyphs, ImageListHoldsFolderFloppyAndTheTwoTriangles)
 }
 
 } // namespace
+
+TEST(Glyphs, TheWindowIconShowsAtEverySizeADesktopAsksFor)
+{
+    const QIcon icon = Glyphs::WindowIcon();
+    for (const int size : {16, 32, 48}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.width(), size);
+        EXPECT_GT(qAlpha(image.pixel(size / 2, size / 2)), 0) << size << ": drawn, not blank";
+    }
+}

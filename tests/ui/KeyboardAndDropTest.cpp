@@ -2,6 +2,7 @@
 
 #include "ui/StatusLamp.h"
 
+#include <QGroupBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -94,8 +95,13 @@ TEST_F(WindowFixture, EveryButtonHasItsShortcutWhereverTheFocusIs)
     EXPECT_TRUE(window->isVisible());
     PressKeys(window.get(), Qt::Key_F5, Qt::NoModifier);
     EXPECT_FALSE(window->Timer->IsRunning());
+    // Stopped, Quit asks only about the edits no file has.
     PressKeys(window.get(), Qt::Key_Q);
-    EXPECT_FALSE(window->isVisible()) << "stopped, Quit closes at once";
+    EXPECT_EQ(questions.back(), "Discard unsaved changes?");
+    EXPECT_TRUE(window->isVisible());
+    answer = MessageBoxes::Answer::Yes;
+    PressKeys(window.get(), Qt::Key_Q);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
@@ -104,7 +110,7 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
         {window->LoadBut, "Open"}, {window->SaveBut, "Save"}, {window->FillBut, "Invert"}, {window->FillBut2, "Fill"},
         {window->AddBut, "Add a step"}, {window->RemBut, "Remove the last step"}, {window->ONOFFBut, "Start / Stop"},
         {window->AbbBut, "About"}, {window->ExitBut, "Exit"}, {window->LPTBox, "LPT1"},
-        {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"},
+        {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"}, {window->ExRadioGr, "Examples"},
     };
     for (const auto& [control, name] : named)
         EXPECT_EQ(AccessibleText(control, QAccessible::Name), name);
@@ -112,6 +118,22 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
     EXPECT_TRUE(AccessibleText(window->ONOFFBut, QAccessible::Description).contains("F5"));
     EXPECT_TRUE(AccessibleText(window->LPTBox, QAccessible::Description).contains("Parallel port"));
     EXPECT_EQ(window->LoadBut->toolTip(), "Open") << "the hints keep their texts";
+    EXPECT_EQ(window->ExRadioGr->title(), QString::fromUtf8("\u0415xamples")) << "the screen keeps the caption as drawn";
+    // The port list has a label for assistive technology, and the window is a frame named by its caption.
+    const auto labels = QAccessible::queryAccessibleInterface(window->LPTBox)->relations(QAccessible::Label);
+    QStringList labelNames;
+    for (const auto& label : labels)
+        labelNames.append(label.first->text(QAccessible::Name));
+    EXPECT_TRUE(labelNames.contains("Port")) << labelNames.join(", ").toStdString();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), window->windowTitle());
+    // The lamps come to assistive technology in channel order.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->StatusBox);
+    QStringList lamps;
+    for (int i = 0; i < status->childCount(); ++i)
+        lamps.append(status->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(lamps, (QStringList{"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
 
     window->SpeedTrackBar->setValue(250);
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(window->SpeedTrackBar);

@@ -2,8 +2,10 @@
 
 #include "core/Version.h"
 #include "support/BlockingPort.h"
+#include "playback/PortAdvice.h"
 #include "ui/StatusLamp.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -237,6 +240,27 @@ TEST_F(WindowFixture, StepsAreAddedAndRemovedDownToOneWithABeep)
     EXPECT_EQ(window->Steps().RowCount(), 2);
 }
 
+TEST_F(WindowFixture, AnExampleRefusedForUnsavedEditsLeavesTheChoiceAsItWas)
+{
+    QRadioButton* dot = ExampleButton(*window, QStringLiteral("Dot"));
+    QRadioButton* line = ExampleButton(*window, QStringLiteral("Line"));
+    window->GridMouseDown(Qt::LeftButton, 1, 1);
+    line->click();
+    EXPECT_EQ(questions, std::vector<QString>{"Discard unsaved changes?"});
+    EXPECT_FALSE(line->isChecked()) << "no example was chosen before";
+    EXPECT_EQ(window->Steps().RowCount(), 25);
+
+    answer = MessageBoxes::Answer::Yes;
+    dot->click();
+    EXPECT_TRUE(dot->isChecked());
+    window->GridMouseDown(Qt::LeftButton, 1, 1);
+    answer = MessageBoxes::Answer::No;
+    line->click();
+    EXPECT_TRUE(dot->isChecked()) << "back to the example the steps come from";
+    EXPECT_FALSE(line->isChecked());
+    EXPECT_EQ(window->Steps().RowCount(), 9);
+}
+
 TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)
 {
     QTemporaryDir folder;
@@ -350,32 +374,57 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     EXPECT_EQ(LampColours(*window), std::vector<QColor>(8, on));
 }
 
-TEST_F(WindowFixture, AFailingPortSaysWhyOnceAndInThePortListsHintWhilePlaybackGoesOn)
+TEST_F(WindowFixture, AFailingPortSaysWhyOnceInTheWindowAndOnTheTerminalWhilePlaybackGoesOn)
 {
+    // The program's own lines; the offscreen platform has remarks of its own on resizing.
+    const auto told = [](const std::string& text) {
+        std::string lines;
+        for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (text.compare(start, 9, "ravelon: ") == 0)
+                lines += text.substr(start, end - start + 1);
+        }
+        return lines;
+    };
     const QString plainHint = window->LPTBox->toolTip();
-    const std::string reason = std::strerror(EACCES);
+    const std::string reason = "LPT1 (/dev/recorded): " + PortAdvice(ParallelAddress{1}, "/dev/recorded", EACCES);
     const StandardErrorCapture standardError;
+    const QRect statusBox = window->StatusBox->geometry();
+    const int height = window->height();
     window->ByteToStep(0x81, 1);
     Press(window->ONOFFBut);
     Tick();
     EXPECT_EQ(standardError.Text(), "") << "a working port says nothing";
+    EXPECT_FALSE(window->PortProblem()->isVisible());
 
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
     Tick();
-    const std::string line = "ravelon: LPT1 (/dev/recorded): " + reason + "\n";
-    EXPECT_EQ(standardError.Text(), line) << "one line, however many steps fail";
-    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\nLPT1 (/dev/recorded): " + QString::fromLocal8Bit(reason.c_str()));
+    const std::string line = "ravelon: " + reason + "\n";
+    EXPECT_EQ(told(standardError.Text()), line) << "one line, however many steps fail";
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\n" + QString::fromStdString(reason));
     EXPECT_EQ(port->Count(), 3u) << "playback goes on";
     EXPECT_EQ(LampColours(*window)[0], StatusLamp::kOff) << "the lamps show the step played, port or no port";
+    // The same words in the window, under the lamps, where a screen reader finds them too.
+    QLabel* problem = window->PortProblem();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), QString::fromStdString(reason));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(problem)->text(QAccessible::Description), QString::fromStdString(reason));
+    EXPECT_EQ(window->StatusBox->geometry(), statusBox) << "the controls stay where they were";
+    EXPECT_GE(problem->geometry().top(), window->ExitBut->geometry().bottom());
+    EXPECT_LE(problem->geometry().bottom(), window->height());
+    EXPECT_GE(problem->height(), problem->heightForWidth(problem->width())) << "every word shows";
 
     port->Answer(PortState::Written);
     Tick();
     EXPECT_EQ(window->LPTBox->toolTip(), plainHint);
+    EXPECT_FALSE(problem->isVisible()) << "gone when the port works";
+    EXPECT_EQ(window->height(), height);
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
-    EXPECT_EQ(standardError.Text(), line + line) << "failing anew is told anew";
+    EXPECT_EQ(told(standardError.Text()), line + line) << "failing anew is told anew";
     Press(window->ONOFFBut);
+    EXPECT_TRUE(problem->isVisible()) << "still there to read after OFF";
 }
 
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)
@@ -474,26 +523,29 @@ TEST_F(WindowFixture, SliderSetsTheInterval)
     EXPECT_EQ(window->Timer->Interval(), 3);
 }
 
-TEST_F(WindowFixture, StepNumbersShowWholeOrNotAtAll)
+TEST_F(WindowFixture, EveryStepNumberShowsAndEveryHundredthStandsOut)
 {
     for (int i = 0; i < 90; ++i)
         window->AddButClick();
     grid().ScrollTo(95);
     const QImage image = grid().viewport()->grab().toImage();
-    // Whether anything but the background was drawn in a row's number cell.
-    const auto numbered = [&](int row) {
+    // The colours drawn in a row's number cell, its background first.
+    const auto colours = [&](int row) {
         const QRect cell = grid().CellBounds(0, row);
-        const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                if (image.pixelColor(x, y) != background)
-                    return true;
-        return false;
+        std::vector<QColor> found{image.pixelColor(cell.right() - 1, cell.bottom() - 1)};
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                if (std::find(found.begin(), found.end(), image.pixelColor(x, y)) == found.end())
+                    found.push_back(image.pixelColor(x, y));
+        return found;
     };
-    EXPECT_TRUE(numbered(98));
-    EXPECT_TRUE(numbered(99));
-    EXPECT_FALSE(numbered(100)) << "\"10\" would name another row";
-    EXPECT_FALSE(numbered(110));
+    for (const int row : {98, 99, 100, 101, 110})
+        EXPECT_GT(colours(row).size(), 1u) << row << " shows a number";
+    EXPECT_NE(colours(100).front(), colours(101).front()) << "the hundredth row is set apart";
+    EXPECT_EQ(colours(99).front(), colours(101).front());
+    // In full where the pointer rests.
+    window->GridMouseMove(0, 105);
+    EXPECT_EQ(grid().toolTip(), QStringLiteral("Col: 0,  Row: 105\n114 time lines"));
 }
 
 TEST_F(WindowFixture, TheExamplesSitInsideTheirFrameAndClearOfEachOther)

@@ -1,6 +1,7 @@
 #include "window/WindowModel.h"
 
 #include "core/Examples.h"
+#include "playback/PortAdvice.h"
 #include "playback/StepTimer.h"
 #include "support/BlockingPort.h"
 #include "support/Eventually.h"
@@ -164,14 +165,21 @@ TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
 
 TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
 {
+    view.port = {"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
+    model.PortChosen();
+    EXPECT_EQ(view.portHint, PortHint(view.port.address)) << "the hint follows the kind of port chosen";
     view.port = {"LPT2", ParallelAddress{2}};
+    model.PortChosen();
     model.StartStop(true);
     port->Answer(PortState::Unavailable, 13);
     Tick();
     Tick();
     ASSERT_EQ(view.terminal.size(), 1u) << "once, not at every step";
     EXPECT_EQ(view.terminal[0].rfind("ravelon: LPT2 (/dev/recorded): ", 0), 0u) << view.terminal[0];
-    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + view.terminal[0].substr(9));
+    const std::string told = view.terminal[0].substr(9);
+    EXPECT_EQ(told, "LPT2 (/dev/recorded): " + PortAdvice(ParallelAddress{2}, "/dev/recorded", 13)) << "the advice --list-ports gives";
+    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + told);
+    EXPECT_EQ(view.portProblems, std::vector<std::string>{told}) << "the window says it in the same words, once";
     const int hintsShown = view.portHintsShown;
     Tick();
     EXPECT_EQ(view.portHintsShown, hintsShown) << "an unchanged hint is not shown again";
@@ -179,9 +187,21 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     port->Answer(PortState::Written);
     Tick();
     EXPECT_EQ(view.portHint, kPortHint);
+    EXPECT_EQ(view.portProblems, (std::vector<std::string>{told, ""})) << "gone when the port works";
     port->Answer(PortState::Unavailable, 5);
     Tick();
     EXPECT_EQ(view.terminal.size(), 2u) << "failing anew is told anew";
+    EXPECT_EQ(view.portProblems.size(), 3u);
+    EXPECT_EQ(view.portProblems.back(), view.terminal.back().substr(9));
+}
+
+TEST_F(ModelFixture, TheFirstOpenStartsInTheExamplesThatComeWithTheProgram)
+{
+    model.OfferExamplesFrom("/usr/share/ravelon/examples");
+    model.Open();
+    view.saveName.clear();
+    model.Save();
+    EXPECT_EQ(view.folders, (std::vector<std::string>{"/usr/share/ravelon/examples", ""})) << "never a save, which could not write there";
 }
 
 TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
@@ -218,6 +238,10 @@ TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
     const std::string here = Utf8(folder.path.lexically_normal());
     ASSERT_EQ(view.folders.size(), 4u);
     EXPECT_EQ(view.folders[0], "");
+    model.OfferExamplesFrom("/usr/share/ravelon/examples");
+    view.openName.clear();
+    model.Open();
+    EXPECT_EQ(view.folders.back(), Utf8((folder.path / "no-such-folder").lexically_normal())) << "the examples only until something was loaded or saved";
     EXPECT_EQ(view.folders[1], here);
     EXPECT_EQ(view.folders[3], here);
 }
@@ -275,6 +299,115 @@ TEST_F(ModelFixture, ClosingAsksOnlyWhilePlaying)
     model.RequestClose();
     EXPECT_EQ(view.questions.size(), 2u);
     EXPECT_EQ(view.closes, 2);
+}
+
+TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
+{
+    ScratchFolder folder;
+    const std::string file = folder.Write("two.r", "\x81\x07");
+    StepTable all;
+    ::ApplyExample(all, Example::All);
+    const int allRows = all.RowCount();
+    bool applied = false;
+    view.onClose = [this] {
+        if (model.CloseRequested() != CloseConfirmation::Verdict::Close)
+            ADD_FAILURE() << "the model's own close must go through";
+    };
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> wentOn;
+    };
+    const Action actions[] = {
+        {"Open", [&] { view.openName = file; model.Open(); }, [&] { return model.Steps().RowCount() == 3; }},
+        {"drop", [&] { model.Load(file); }, [&] { return model.Steps().RowCount() == 3; }},
+        {"example", [&] { applied = model.ApplyExample(3); }, [&] { return applied && model.Steps().RowCount() == allRows; }},
+        {"Exit", [&] { model.RequestClose(); }, [&] { return view.closes == 1; }},
+        {"title bar", [&] {
+             if (model.CloseRequested() == CloseConfirmation::Verdict::RefuseAndAskLater)
+                 model.AskToCloseFromEventLoop();
+             else
+                 view.Close();
+         },
+         [&] { return view.closes == 1; }},
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"none", [] {}},
+        {"mouse", [&] { model.MouseEdit(EditButton::Left, 2, 2); }},
+        {"invert", [&] { model.Invert({1, 1, 2, 2}); }},
+        {"fill", [&] { model.Fill({1, 1, 1, 1}); }},
+        {"add", [&] { model.AddStep(); }},
+        {"remove", [&] { model.RemoveStep(); }},
+    };
+    for (const Action& action : actions) {
+        for (const Edit& edit : edits) {
+            for (const bool answer : {false, true}) {
+                view.confirmAnswer = true;
+                model.ApplyExample(0);  // a fresh start, nothing unsaved
+                edit.run();
+                const bool edited = std::string(edit.name) != "none";
+                view.questions.clear();
+                view.closes = 0;
+                view.confirmAnswer = answer;
+                action.run();
+                const auto asked = edited ? std::vector<std::string>{kDiscardQuestion} : std::vector<std::string>{};
+                EXPECT_EQ(view.questions, asked) << action.name << ' ' << edit.name;
+                EXPECT_EQ(action.wentOn(), !edited || answer) << action.name << ' ' << edit.name << ' ' << answer;
+            }
+        }
+    }
+}
+
+TEST_F(ModelFixture, LoadingOrSavingKeepsTheEditsAndPlayingAsksQuitFirst)
+{
+    ScratchFolder folder;
+    model.MouseEdit(EditButton::Left, 1, 1);
+    view.saveName = folder.Name("kept");
+    model.Save();
+    EXPECT_FALSE(model.HasUnsavedChanges()) << "saved";
+    model.MouseEdit(EditButton::Left, 1, 1);
+    view.saveName = folder.Name("no-such-folder/kept");
+    model.Save();
+    EXPECT_TRUE(model.HasUnsavedChanges()) << "a failed save keeps nothing";
+    view.confirmAnswer = true;
+    model.Load(folder.Write("missing-steps.r", ""));
+    EXPECT_TRUE(model.HasUnsavedChanges()) << "an empty file loads nothing";
+    model.Load(folder.Name("kept.r"));
+    EXPECT_FALSE(model.HasUnsavedChanges()) << "loaded";
+
+    // While playing "Quit now?" stays, and the second question follows only with unsaved edits.
+    struct Case {
+        bool edited;
+        std::vector<bool> answers;
+        std::vector<std::string> asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {false, {true}, {kQuitQuestion}, true},
+        {true, {false}, {kQuitQuestion}, false},
+        {true, {true, false}, {kQuitQuestion, kDiscardQuestion}, false},
+        {true, {true, true}, {kQuitQuestion, kDiscardQuestion}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingView face;
+        std::shared_ptr<ManualStepTimer> clock;
+        WindowModel playing(face, [this](const PortAddress&) { return port; }, ManualStepTimer::Factory(clock));
+        playing.Create();
+        face.onClose = [&] { EXPECT_EQ(playing.CloseRequested(), CloseConfirmation::Verdict::Close); };
+        if (c.edited)
+            playing.MouseEdit(EditButton::Left, 1, 1);
+        playing.StartStop(true);
+        std::size_t next = 0;
+        face.answers = [&] { return c.answers.at(next++); };
+        playing.RequestClose();
+        EXPECT_EQ(face.questions, c.asked) << c.edited << c.answers.size();
+        EXPECT_EQ(face.closes, c.closed ? 1 : 0) << c.edited << c.answers.size();
+        playing.StartStop(false);
+    }
 }
 
 // The real output thread against the model's start, edits and stop: ThreadSanitizer

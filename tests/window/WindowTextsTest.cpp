@@ -62,3 +62,24 @@ TEST(WindowTexts, CaptionAboutAndCellHint)
     EXPECT_EQ(AboutText(), "Ravelon authors\nravelon@example.org\nKorbisa\nBye!");
     EXPECT_EQ(CellHint(3, 17, 25), "Col: 3,  Row: 17\n24 time lines");
 }
+
+TEST(WindowTexts, StepNumbersFromAHundredShowTheirLastTwoDigitsAndEveryHundredthIsMarked)
+{
+    struct Case {
+        int row;
+        ShownStepNumber shown;
+    };
+    const Case cases[] = {
+        {1, {"1", false}},     {99, {"99", false}},  {100, {"00", true}},  {105, {"05", false}},
+        {199, {"99", false}},  {200, {"00", true}},  {2'147'483'600, {"00", true}}, {2'147'483'647, {"47", false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepNumberShown(c.row), c.shown) << c.row;
+}
+
+TEST(WindowTexts, EachKindOfPortHasAHintThatFitsIt)
+{
+    EXPECT_EQ(PortHint(ParallelAddress{2}), "Select parallel port");
+    EXPECT_EQ(PortHint(SerialAddress{"/dev/ttyACM0"}), "Select serial board (the lights firmware, 115200 baud)");
+    EXPECT_EQ(PortHint(FtdiAddress{"i:0x0403:0x6001:0"}), "Select FTDI chip (bit-bang: D0-D7 are the channels)");
+}

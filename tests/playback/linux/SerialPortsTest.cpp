@@ -70,7 +70,7 @@ TEST_F(FakeTerminals, ListsBoardsAndRealPortsWithWhatTheSystemKnowsOfThem)
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0], (DevicePort{"ttyACM0 serial", "/dev/ttyACM0 Arduino (www.arduino.cc) (USB 2341:0043, serial number 85734323)",
                                     SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"}));
-    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 serial", "/dev/ttyS0", SerialAddress{"/dev/ttyS0"}, "/dev/ttyS0"}));
+    EXPECT_EQ(ports[1], (DevicePort{"ttyS0 built-in serial port", "/dev/ttyS0", SerialAddress{"/dev/ttyS0"}, "/dev/ttyS0"}));
     EXPECT_EQ(ports[2], (DevicePort{"ttyUSB0 serial", "/dev/ttyUSB0 FT232R USB UART (USB 0403:6001)", SerialAddress{"/dev/ttyUSB0"}, "/dev/ttyUSB0"}));
 }
 
@@ -91,5 +91,5 @@ TEST_F(FakeTerminals, ABoardIsUsableWhenItsDeviceFileIsThereToOpen)
     EXPECT_EQ(reports[0].device, (root / "ttyACM0").string());
     EXPECT_TRUE(reports[0].usable) << reports[0].reason;
     EXPECT_FALSE(reports[1].usable);
-    EXPECT_EQ(reports[1].reason, SystemErrorText(ENOENT)) << "a board unplugged since it was listed";
+    EXPECT_EQ(reports[1].reason, "the board is not plugged in (or was unplugged)") << "a board unplugged since it was listed";
 }
