@@ -115,6 +115,17 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, DeviceFind
     // FormCreate: LPT1 chosen, the headers and step numbers written.
     SendMessageW(Control(kLPTBox), CB_SETCURSEL, 0, 0);
     model_->Create();
+    // Installed, the examples lie in a folder beside the program.
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        std::wstring examples(program, length);
+        examples.resize(examples.find_last_of(L"\\/") + 1);
+        examples += L"examples";
+        const DWORD attributes = GetFileAttributesW(examples.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            model_->OfferExamplesFrom(Narrow(examples));
+    }
     SetFocus(grid_->Handle());
 }
 
@@ -286,6 +297,8 @@ void TLightF::SetDpi(int dpi)
         const bool bold = id == kONOFFBut || id == kTimeLabel || id == kAbbBut || id == kExitBut;
         SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? bold_ : font_), FALSE);
     }
+    if (portProblem_)
+        SendMessageW(portProblem_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     for (HICON icon : icons_)
         DestroyIcon(icon);
     icons_.clear();
@@ -307,7 +320,7 @@ void TLightF::Layout()
     GetClientRect(hwnd_, &client);
     // The window only grows taller: what is anchored to the bottom moves, what is
     // anchored top and bottom stretches.
-    const int growth = std::max(0, static_cast<int>(client.bottom) - Scale(kClientHeight));
+    const int growth = std::max(0, static_cast<int>(client.bottom) - Scale(kClientHeight + portProblemHeight_));
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed_.size()));
     for (const Placed& placed : placed_) {
         RECT rect{Scale(placed.base.left), Scale(placed.base.top), Scale(placed.base.right), Scale(placed.base.bottom)};
@@ -318,6 +331,9 @@ void TLightF::Layout()
         moves = DeferWindowPos(moves, placed.control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                                SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (portProblem_ && portProblemHeight_ > 0)
+        moves = DeferWindowPos(moves, portProblem_, nullptr, Scale(8), Scale(kClientHeight) + growth, Scale(kClientWidth - 16),
+                               Scale(portProblemHeight_ - 4), SWP_NOZORDER | SWP_NOACTIVATE);
     EndDeferWindowPos(moves);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -389,8 +405,15 @@ void TLightF::Command(int id, int code, HWND from)
         // Only a change of the chosen item applies an example; choosing it again does nothing.
         const int index = id - kExample0;
         if (code == BN_CLICKED && SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED && index != chosenExample_) {
-            chosenExample_ = index;
-            model_->ApplyExample(index);
+            const int previous = chosenExample_;
+            if (model_->ApplyExample(index)) {
+                chosenExample_ = index;
+            } else {
+                // Kept unsaved edits (or a locked list): the choice goes back to the example
+                // the steps still come from, or to none.
+                for (int i = 0; i < static_cast<int>(kExamples.size()); ++i)
+                    SendMessageW(Control(kExample0 + i), BM_SETCHECK, i == previous ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
         }
         return;
     }
@@ -399,6 +422,7 @@ void TLightF::Command(int id, int code, HWND from)
             RefreshPorts();
         } else if (code == CBN_SELCHANGE) {
             ports_.Choose(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
+            model_->PortChosen();
         }
         return;
     }
@@ -481,7 +505,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: {
         // The width stays; the height only grows.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight), kWindowStyle, static_cast<UINT>(dpi_));
+        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight + portProblemHeight_), kWindowStyle, static_cast<UINT>(dpi_));
         limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
         limits->ptMaxTrackSize.x = outer.right - outer.left;
         return 0;
@@ -546,6 +570,28 @@ void TLightF::ShowLamps(std::uint8_t stepByte)
 void TLightF::ShowInterval(int milliseconds)
 {
     SetWindowTextW(Control(kTimeLabel), std::to_wstring(milliseconds).c_str());
+}
+
+void TLightF::ShowPortProblem(const std::string& text)
+{
+    if (!portProblem_) {
+        portProblem_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPortProblem)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(portProblem_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    }
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // The height the user gave the window, which it keeps under the message.
+    const int ownHeight = static_cast<int>(client.bottom) - Scale(portProblemHeight_);
+    // Two lines: the port and its reason, then the advice.
+    portProblemHeight_ = text.empty() ? 0 : 36;
+    SetWindowTextW(portProblem_, Widen(text).c_str());
+    ShowWindow(portProblem_, text.empty() ? SW_HIDE : SW_SHOWNA);
+    const RECT outer = OuterRect(static_cast<int>(client.right), ownHeight + Scale(portProblemHeight_), kWindowStyle, static_cast<UINT>(dpi_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    if (!text.empty())
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, portProblem_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TLightF::ShowPortHint(const std::string& hint)

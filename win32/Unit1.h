@@ -47,6 +47,7 @@ public:
         kExRadioGr,
         kStatusBox,
         kActionBox,
+        kPortProblem,
     };
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
@@ -103,6 +104,7 @@ private:
     void ShowLamps(std::uint8_t stepByte) override;
     void ShowInterval(int milliseconds) override;
     void ShowPortHint(const std::string& hint) override;
+    void ShowPortProblem(const std::string& text) override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
     void StepsChanged() override;
@@ -143,6 +145,10 @@ private:
     std::vector<HICON> icons_;
     int dpi_ = 96;
     int chosenExample_ = -1;
+    // Why the lights stay dark, under About and Exit while the port fails; the window grows
+    // by its height (at 96 dpi) for as long as it shows, and gives it back after.
+    HWND portProblem_ = nullptr;
+    int portProblemHeight_ = 0;
     bool closed_ = false;
     std::wstring gridHint_;
     // Set by the output thread when it posts a catch-up, cleared here when it runs, so a

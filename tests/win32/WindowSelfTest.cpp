@@ -425,7 +425,9 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
 
     PressCell(WM_RBUTTONDOWN, 1, 2);
     PressCell(WM_LBUTTONDOWN, 1, 5);
+    // The edits since the save are asked about once the file is chosen.
     answers.push_back({(folder / "song.r").wstring(), IDOK});
+    answers.push_back({L"", IDYES});
     Key(TLightF::kGrid, 'O', true);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
@@ -450,7 +452,11 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
     files->fWide = TRUE;
     std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(files + 1));
     GlobalUnlock(drop);
+    dialogTexts.clear();
+    answers.push_back({L"", IDYES});
     SendMessageW(Window().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(dialogTexts, std::vector<std::wstring>{L"Discard unsaved changes?"});
     EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
     std::filesystem::remove_all(folder);
 }
