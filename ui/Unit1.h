@@ -54,7 +54,7 @@ public:
     // Makes the writer for the chosen port when playback starts.
     using PortOpener = WindowModel::PortOpener;
 
-    explicit TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
+    explicit TLightF(PortOpener openPort = SystemPortOpener(E131Source{}), Player::TimerFactory makeTimer = MakeSystemStepTimer,
                      QWidget* parent = nullptr);
     ~TLightF() override;
 
