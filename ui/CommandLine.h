@@ -2,12 +2,14 @@
 // What the program was asked to do on its command line, read with Qt's parser and
 // without a display: the window is made only when there is one to show.
 
+#include "playback/PortAddress.h"
 #include "playback/PortProbe.h"
 
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct CommandLine {
@@ -15,6 +17,8 @@ struct CommandLine {
     Action action = Action::ShowWindow;
     // The pattern file to load at start, or "".
     QString file;
+    // --output: the network output to play to in this run, not remembered.
+    std::optional<NetworkAddress> output;
     // What was wrong with the command line, for Mistake.
     QString mistake;
 };

@@ -12,6 +12,7 @@
 #include <QFutureWatcher>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The items keep their addresses as item data.
@@ -36,6 +37,17 @@ public:
     bool Searching() const { return searching_ || searchAgain_; }
     // What playback opens for the chosen item.
     PortAddress ChosenAddress() const;
+    // The network outputs the user added, after the local ports, then the entries that
+    // add and remove them; `chosen` is chosen when given.
+    void SetNetworkOutputs(const std::vector<NetworkAddress>& outputs, const std::optional<NetworkAddress>& chosen = std::nullopt);
+
+signals:
+    // The user picked "Add network output…" or "Remove network output…"; the box has gone
+    // back to the item chosen before.
+    void addNetworkOutputPicked();
+    void removeNetworkOutputPicked();
+
+public:
 
     void showPopup() override;
 
@@ -44,6 +56,13 @@ private:
     void ReplaceDevices(const std::vector<DevicePort>& devices, int chosen, const QVariant& chosenAddress, const QString& chosenName,
                         const QVariant& chosenHint);
 
+    enum class Entry { Add = 1, Remove = 2 };
+    static constexpr int kEntryRole = Qt::UserRole + 1;
+    void AddNetworkItems();
+    void EntryActivated(int index);
+
+    std::vector<NetworkAddress> networkOutputs_;
+    QVariant chosenBefore_;  // the address of the last port chosen
     static constexpr int kFixedPorts = static_cast<int>(kParallelPorts.size());
     QFutureWatcher<std::vector<DevicePort>> search_;
     // Until the search's result is shown: the future alone counts as done before that.

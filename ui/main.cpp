@@ -1,4 +1,7 @@
+#include "core/SystemError.h"
+#include "patterns/ConfigFolder.h"
 #include "ui/CommandLine.h"
+#include "window/NetworkSettings.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
@@ -6,7 +9,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
+#include <random>
 
 int main(int argc, char** argv)
 {
@@ -26,8 +31,25 @@ int main(int argc, char** argv)
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // The network outputs the user added, and the CID controllers know this installation by.
+    std::string settingsFolder;
+    NetworkSettings settings;
+    int settingsError = MakeConfigFolder(settingsFolder);
+    if (settingsError == 0) {
+        settingsError = LoadNetworkSettings(settingsFolder, settings);
+    } else {
+        std::random_device random;
+        settings.cid = NewCid(random);
+    }
+    if (settingsError != 0)
+        std::fprintf(stderr, "ravelon: the network outputs cannot be remembered: %s\n", SystemErrorText(settingsError).c_str());
     try {
-        TLightF window;
+        TLightF window(SystemPortOpener(E131Source{settings.cid, "Ravelon", kE131DefaultPriority}));
+        window.UseNetworkSettings(settings, [settingsFolder, settingsError](const NetworkSettings& changed) {
+            return settingsFolder.empty() ? settingsError : SaveNetworkSettings(settingsFolder, changed);
+        });
+        if (command.output)
+            window.PlayToNetworkOutput(*command.output);
         LightF = &window;
         window.show();
         if (!command.file.isEmpty())

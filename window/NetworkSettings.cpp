@@ -131,10 +131,9 @@ ReadNetworkSettings ParseNetworkSettings(std::string_view text)
     return ReadNetworkSettings{std::move(settings), hasCid};
 }
 
-int LoadNetworkSettings(const std::string& folder, NetworkSettings& settings)
+int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
 {
-    std::random_device random;
-    settings = NetworkSettings{NewCid(random), {}};
+    read = {};
     Folder where;
     if (const int error = OpenFolder(folder, where); error != 0)
         return error;
@@ -142,17 +141,28 @@ int LoadNetworkSettings(const std::string& folder, NetworkSettings& settings)
     FileFacts facts;
     if (const int error = LookUp(where, name, facts); error != 0)
         return error;
-    if (facts.exists) {
-        std::string text;
-        if (const int error = ReadWhole(folder + "/" + name, text); error != 0)
-            return error;
-        ReadNetworkSettings read = ParseNetworkSettings(text);
-        if (read.hasCid) {
-            settings = std::move(read.settings);
-            return 0;
-        }
-        settings.outputs = std::move(read.settings.outputs);
+    if (!facts.exists)
+        return 0;
+    std::string text;
+    if (const int error = ReadWhole(folder + "/" + name, text); error != 0)
+        return error;
+    read = ParseNetworkSettings(text);
+    return 0;
+}
+
+int LoadNetworkSettings(const std::string& folder, NetworkSettings& settings)
+{
+    std::random_device random;
+    settings = NetworkSettings{NewCid(random), {}};
+    ReadNetworkSettings read;
+    if (const int error = ReadNetworkSettingsIn(folder, read); error != 0)
+        return error;
+    if (read.hasCid) {
+        settings = std::move(read.settings);
+        return 0;
     }
+    // No file yet, or one without a CID: this installation's CID is made now, and kept.
+    settings.outputs = std::move(read.settings.outputs);
     return SaveNetworkSettings(folder, settings);
 }
 
