@@ -4,15 +4,53 @@
 
 #include "core/Version.h"
 #include "playback/DevicePorts.h"
+#include "playback/HostLookup.h"
+#include "playback/HostNames.h"
+#include "playback/NetworkOutputUrl.h"
+#include "patterns/ConfigFolder.h"
+#include "window/NetworkSettings.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 const QString kListPorts = QStringLiteral("list-ports");
+const QString kOutput = QStringLiteral("output");
+// How long --list-ports waits for a name server before saying it did not answer.
+constexpr std::chrono::seconds kLookupBound{5};
+
+// The saved network outputs, and whether each host resolves, each within the bound.
+std::vector<PortReport> ProbeNetworkOutputs()
+{
+    std::vector<PortReport> reports;
+    std::string folder;
+    ReadNetworkSettings read;
+    if (MakeConfigFolder(folder) != 0 || ReadNetworkSettingsIn(folder, read) != 0)
+        return reports;
+    std::vector<HostLookup> lookups;
+    for (const NetworkAddress& output : read.settings.outputs)
+        lookups.emplace_back(output.host, LookUpHost);
+    const auto deadline = std::chrono::steady_clock::now() + kLookupBound;
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        HostLookup::Result result = lookups[i].Current();
+        while (result.state == HostLookup::State::Pending && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            result = lookups[i].Current();
+        }
+        PortReport report;
+        report.port = NetworkOutputUrl(read.settings.outputs[i]);
+        report.device = result.address;
+        report.usable = result.state == HostLookup::State::Found;
+        report.reason = result.state == HostLookup::State::Pending ? "no answer from the name server" : "the host's name does not resolve";
+        reports.push_back(std::move(report));
+    }
+    return reports;
+}
 
 void Print(std::FILE* stream, const QString& text)
 {
@@ -31,6 +69,7 @@ ProgramOptions::ProgramOptions()
     // "-reverse" is one unknown option, not seven.
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser_.addOption(QCommandLineOption(kListPorts, QStringLiteral("Tell which ports (parallel ports, serial boards, FTDI chips) can be used now, and if not, why; then exit.")));
+    parser_.addOption(QCommandLineOption(kOutput, QStringLiteral("Play to this network output in this run, without remembering it: e131://HOST[:PORT]/UNIVERSE[?start=N&level=L&rate=R], or artnet://... with the port address as the universe."), QStringLiteral("URL")));
     parser_.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A pattern file to load at start."), QStringLiteral("[FILE]"));
 }
 
@@ -55,6 +94,14 @@ CommandLine ProgramOptions::Parse(const QStringList& arguments)
         command.mistake = QStringLiteral("Only one file can be loaded.");
     } else {
         command.file = parser_.positionalArguments().value(0);
+        if (parser_.isSet(kOutput)) {
+            const ParsedNetworkOutput output = ParseNetworkOutput(parser_.value(kOutput).toStdString());
+            command.output = output.address;
+            if (!output.address) {
+                command.action = CommandLine::Action::Mistake;
+                command.mistake = QString::fromStdString(output.problem);
+            }
+        }
     }
     return command;
 }
@@ -109,6 +156,8 @@ int RunWithoutWindow(const CommandLine& command, const ProgramOptions& options)
         std::vector<PortReport> reports = ProbeParallelPorts();
         for (PortReport& device : ProbeDevicePorts(FindDevicePorts()))
             reports.push_back(std::move(device));
+        for (PortReport& output : ProbeNetworkOutputs())
+            reports.push_back(std::move(output));
         Print(stdout, PortListText(reports));
         Print(stdout, RealTimeText(CheckRealTimePriority()));
         return std::any_of(reports.begin(), reports.end(), [](const PortReport& report) { return report.usable; }) ? 0 : 1;

@@ -2,6 +2,7 @@
 // What the program was asked to do on its command line, read with Qt's parser and
 // without a display: the window is made only when there is one to show.
 
+#include "playback/PortAddress.h"
 #include "playback/PortProbe.h"
 #include "playback/ThreadPriority.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <string>
+#include <optional>
 #include <vector>
 
 struct CommandLine {
@@ -17,6 +19,8 @@ struct CommandLine {
     Action action = Action::ShowWindow;
     // The pattern file to load at start, or "".
     QString file;
+    // --output: the network output to play to in this run, not remembered.
+    std::optional<NetworkAddress> output;
     // What was wrong with the command line, for Mistake.
     QString mistake;
 };

@@ -1,5 +1,8 @@
 #include "ui/PortBox.h"
 
+#include "playback/NetworkOutputUrl.h"
+#include "window/NetworkOutputForm.h"
+
 #include <QAbstractItemView>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -8,6 +11,13 @@ PortBox::PortBox(QWidget* parent)
 {
     for (const ParallelAddress port : kParallelPorts)
         addItem(QString::fromStdString(port.Name()), QVariant::fromValue(PortAddress(port)));
+    AddNetworkItems();
+    chosenBefore_ = itemData(0);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && !itemData(index, kEntryRole).isValid())
+            chosenBefore_ = itemData(index);
+    });
+    connect(this, &QComboBox::activated, this, &PortBox::EntryActivated);
     // The result is handed over here, on the window's thread: the worker touches no widget.
     connect(&search_, &QFutureWatcher<std::vector<DevicePort>>::finished, this, [this] {
         searching_ = false;
@@ -49,6 +59,10 @@ PortAddress PortBox::ChosenAddress() const
 
 void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
 {
+    // A network output chosen stays chosen; the devices' rules keep the rest.
+    const QVariant chosenBefore = currentData();
+    const bool networkChosen =
+        chosenBefore.isValid() && std::holds_alternative<NetworkAddress>(chosenBefore.value<PortAddress>());
     ports_.Choose(currentIndex());
     ports_.ShowDevices(devices);
     {
@@ -61,8 +75,55 @@ void PortBox::ShowDevices(const std::vector<DevicePort>& devices)
             addItem(QString::fromStdString(entries[i].name), QVariant::fromValue(entries[i].address));
             setItemData(count() - 1, QString::fromStdString(entries[i].hint), Qt::ToolTipRole);
         }
-        setCurrentIndex(ports_.Chosen());
+        AddNetworkItems();
+        const int network = networkChosen ? findData(chosenBefore) : -1;
+        setCurrentIndex(network >= 0 ? network : ports_.Chosen());
     }
     // Names longer than the box show whole when it drops down.
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
+}
+
+void PortBox::SetNetworkOutputs(const std::vector<NetworkAddress>& outputs, const std::optional<NetworkAddress>& chosen)
+{
+    const QVariant chosenBefore = currentData();
+    {
+        const QSignalBlocker quiet(this);
+        for (int index = count() - 1; index >= kFixedPorts; --index) {
+            const QVariant address = itemData(index);
+            if (itemData(index, kEntryRole).isValid() || std::holds_alternative<NetworkAddress>(address.value<PortAddress>()))
+                removeItem(index);
+        }
+        networkOutputs_ = outputs;
+        AddNetworkItems();
+    }
+    int index = chosen ? findData(QVariant::fromValue(PortAddress(*chosen))) : findData(chosenBefore);
+    setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void PortBox::AddNetworkItems()
+{
+    for (const NetworkAddress& output : networkOutputs_) {
+        addItem(QString::fromStdString(NetworkOutputName(output)), QVariant::fromValue(PortAddress(output)));
+        setItemData(count() - 1, QString::fromStdString(NetworkOutputUrl(output)), Qt::ToolTipRole);
+    }
+    addItem(QString::fromUtf8(kAddNetworkOutput));
+    setItemData(count() - 1, static_cast<int>(Entry::Add), kEntryRole);
+    if (!networkOutputs_.empty()) {
+        addItem(QString::fromUtf8(kRemoveNetworkOutput));
+        setItemData(count() - 1, static_cast<int>(Entry::Remove), kEntryRole);
+    }
+}
+
+void PortBox::EntryActivated(int index)
+{
+    const QVariant entry = itemData(index, kEntryRole);
+    if (!entry.isValid())
+        return;
+    // The entries are no ports: the port chosen before stays chosen.
+    const int before = findData(chosenBefore_);
+    setCurrentIndex(before >= 0 ? before : 0);
+    if (entry.toInt() == static_cast<int>(Entry::Add))
+        emit addNetworkOutputPicked();
+    else
+        emit removeNetworkOutputPicked();
 }

@@ -13,6 +13,7 @@
 #include <QFutureWatcher>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The items keep their addresses as item data.
@@ -37,12 +38,30 @@ public:
     bool Searching() const { return searching_ || searchAgain_; }
     // What playback opens for the chosen item.
     PortAddress ChosenAddress() const;
+    // The network outputs the user added, after the local ports, then the entries that
+    // add and remove them; `chosen` is chosen when given.
+    void SetNetworkOutputs(const std::vector<NetworkAddress>& outputs, const std::optional<NetworkAddress>& chosen = std::nullopt);
+
+signals:
+    // The user picked "Add network output…" or "Remove network output…"; the box has gone
+    // back to the item chosen before.
+    void addNetworkOutputPicked();
+    void removeNetworkOutputPicked();
+
+public:
 
     void showPopup() override;
 
 private:
     void ShowDevices(const std::vector<DevicePort>& devices);
 
+    enum class Entry { Add = 1, Remove = 2 };
+    static constexpr int kEntryRole = Qt::UserRole + 1;
+    void AddNetworkItems();
+    void EntryActivated(int index);
+
+    std::vector<NetworkAddress> networkOutputs_;
+    QVariant chosenBefore_;  // the address of the last port chosen
     static constexpr int kFixedPorts = static_cast<int>(kParallelPorts.size());
     // What the list offers and which is chosen, by the rules every face follows.
     PortListModel ports_;

@@ -12,6 +12,8 @@
 #include "ui/ThreadWaker.h"
 #include "window/WindowTexts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -297,6 +299,8 @@ void TLightF::BuildControlGroup()
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
     connect(LPTBox, &QComboBox::currentIndexChanged, this, [this] { model_->PortChosen(); });
+    connect(LPTBox, &PortBox::addNetworkOutputPicked, this, &TLightF::AddNetworkOutputPicked);
+    connect(LPTBox, &PortBox::removeNetworkOutputPicked, this, &TLightF::RemoveNetworkOutputPicked);
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);
@@ -689,6 +693,43 @@ void TLightF::Inform(const std::string& text)
 void TLightF::Warn(const std::string& text)
 {
     Boxes.warn(this, QString::fromStdString(text));
+}
+
+std::optional<Form::Values> TLightF::AskForm(const Form& form)
+{
+    return FormDialogs(this, form);
+}
+
+void TLightF::UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save)
+{
+    model_->UseNetworkSettings(std::move(settings), std::move(save));
+    LPTBox->SetNetworkOutputs(ListedNetworkOutputs());
+}
+
+void TLightF::PlayToNetworkOutput(const NetworkAddress& output)
+{
+    runOutput_ = output;
+    LPTBox->SetNetworkOutputs(ListedNetworkOutputs(), output);
+}
+
+std::vector<NetworkAddress> TLightF::ListedNetworkOutputs() const
+{
+    std::vector<NetworkAddress> outputs = model_->NetworkOutputs();
+    if (runOutput_ && std::find(outputs.begin(), outputs.end(), *runOutput_) == outputs.end())
+        outputs.push_back(*runOutput_);
+    return outputs;
+}
+
+void TLightF::AddNetworkOutputPicked()
+{
+    if (const std::optional<NetworkAddress> added = model_->AddNetworkOutput())
+        LPTBox->SetNetworkOutputs(ListedNetworkOutputs(), added);
+}
+
+void TLightF::RemoveNetworkOutputPicked()
+{
+    if (model_->RemoveNetworkOutput())
+        LPTBox->SetNetworkOutputs(ListedNetworkOutputs());
 }
 
 std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork work)

@@ -10,6 +10,7 @@
 #include "playback/SystemPortWriter.h"
 #include "ui/FileDialog.h"
 #include "ui/FileWorkProgress.h"
+#include "ui/FormDialog.h"
 #include "ui/MessageBoxes.h"
 #include "window/WindowModel.h"
 #include "window/WindowView.h"
@@ -46,6 +47,9 @@ class TLightF : public QWidget, private WindowView {
 
     // First, so that the steps it holds outlive the grid that shows them.
     std::unique_ptr<WindowModel> model_;
+    // The --output of this run, listed with the remembered ones.
+    std::optional<NetworkAddress> runOutput_;
+    std::vector<NetworkAddress> ListedNetworkOutputs() const;
 
 public:
     static constexpr int kClientWidth = 337;
@@ -54,7 +58,7 @@ public:
     // Makes the writer for the chosen port when playback starts.
     using PortOpener = WindowModel::PortOpener;
 
-    explicit TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
+    explicit TLightF(PortOpener openPort = SystemPortOpener(E131Source{}), Player::TimerFactory makeTimer = MakeSystemStepTimer,
                      QWidget* parent = nullptr);
     ~TLightF() override;
 
@@ -99,6 +103,13 @@ public:
     MessageBoxes Boxes;
     // How loads and saves go chunk by chunk; tests slow them down to see their progress.
     FileWorkPace FilePace;
+    // The model's forms (the network output's dialog); tests fill them in.
+    std::function<std::optional<Form::Values>(QWidget* parent, const Form& form)> FormDialogs = FormDialog::Ask;
+
+    // The network outputs remembered from the last run, and where they are kept.
+    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save);
+    // Chooses a network output for this run only (--output): listed, not remembered.
+    void PlayToNetworkOutput(const NetworkAddress& output);
 
     // Handlers.
     void ONOFFButClick(bool down);
@@ -110,6 +121,8 @@ public:
     void FillButClick();
     void FillBut2Click();
     void TimerTimer();
+    void AddNetworkOutputPicked();
+    void RemoveNetworkOutputPicked();
     void GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors);
     void ExitButClick();
     void AbbButClick();
@@ -178,6 +191,7 @@ private:
     void Inform(const std::string& text) override;
     void Warn(const std::string& text) override;
     std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override;
+    std::optional<Form::Values> AskForm(const Form& form) override;
     void Beep() override;
     void TellTerminal(const std::string& line) override;
     std::string DisplayText(const std::string& systemText) const override;

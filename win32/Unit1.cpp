@@ -2,6 +2,7 @@
 
 #include "core/Examples.h"
 #include "playback/DevicePorts.h"
+#include "win32/FormDialog.h"
 #include "win32/Glyphs.h"
 #include "win32/StatusLamp.h"
 #include "win32/Terminal.h"
@@ -670,6 +671,11 @@ std::string TLightF::ChooseFileToOpen(const std::string& folder)
 std::string TLightF::ChooseFileToSave(const std::string& folder)
 {
     return ChooseFile(hwnd_, folder, true);
+}
+
+std::optional<Form::Values> TLightF::AskForm(const Form& form)
+{
+    return AskFormDialog(hwnd_, font_, dpi_, form);
 }
 
 bool TLightF::Confirm(const std::string& question)

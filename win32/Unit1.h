@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ public:
     using DeviceFinder = std::vector<DevicePort> (*)();
 
     // Makes the window, hidden; Show() shows it centred on its screen.
-    TLightF(PortOpener openPort = MakeSystemPortWriter, Player::TimerFactory makeTimer = MakeSystemStepTimer,
+    TLightF(PortOpener openPort = SystemPortOpener(E131Source{}), Player::TimerFactory makeTimer = MakeSystemStepTimer,
             DeviceFinder findDevices = nullptr);
     ~TLightF() override;
     TLightF(const TLightF&) = delete;
@@ -115,6 +116,7 @@ private:
     std::string ChooseFileToOpen(const std::string& folder) override;
     std::string ChooseFileToSave(const std::string& folder) override;
     bool Confirm(const std::string& question) override;
+    std::optional<Form::Values> AskForm(const Form& form) override;
     void Inform(const std::string& text) override;
     void Warn(const std::string& text) override;
     std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override;

@@ -6,8 +6,12 @@
 #include "playback/GridFollowing.h"
 #include "playback/PortAdvice.h"
 #include "playback/PortFailures.h"
+#include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
+#include "core/SystemError.h"
+
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -82,8 +86,10 @@ void WindowModel::Start()
     const PortChoice port = view_.ChosenPort();
     portName_ = port.name;
     portAddress_ = port.address;
-    std::shared_ptr<PortWriter> writer = openPort_(port.address);
+    std::shared_ptr<PortWriter> writer = WriterFor(port.address);
     portDevice_ = writer->Device();
+    const auto* network = std::get_if<NetworkAddress>(&port.address);
+    droppedStepsNote_ = network ? DroppedStepsNote(*network, player_.Interval()) : std::string();
     reportedFailures_ = 0;
     // Called on the output thread, only until the player's Stop returns.
     WindowView& view = view_;
@@ -95,6 +101,22 @@ void WindowModel::Start()
     }
     view_.ScrollGridTo(0);
     ShowMode(WindowMode::Playing);
+    ShowPortHint(PortState::Unknown);
+}
+
+std::shared_ptr<PortWriter> WindowModel::WriterFor(const PortAddress& address)
+{
+    // The same network output plays on with the writer that kept it alive since OFF.
+    if (heldNetworkWriter_ && heldNetworkAddress_ == address)
+        return heldNetworkWriter_;
+    // Another port ends the held output's stream.
+    heldNetworkWriter_.reset();
+    std::shared_ptr<PortWriter> writer = openPort_(address);
+    if (std::holds_alternative<NetworkAddress>(address)) {
+        heldNetworkWriter_ = writer;
+        heldNetworkAddress_ = address;
+    }
+    return writer;
 }
 
 void WindowModel::Stop()
@@ -105,12 +127,18 @@ void WindowModel::Stop()
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
+    droppedStepsNote_.clear();
+    ShowPortHint(shownPortState_);
 }
 
 void WindowModel::ChangeInterval(int milliseconds)
 {
     player_.SetInterval(milliseconds);
     view_.ShowInterval(player_.Interval());
+    if (player_.IsRunning() && heldNetworkWriter_) {
+        droppedStepsNote_ = DroppedStepsNote(std::get<NetworkAddress>(heldNetworkAddress_), player_.Interval());
+        ShowPortHint(shownPortState_);
+    }
 }
 
 void WindowModel::CatchUp()
@@ -161,9 +189,17 @@ void WindowModel::ReportPort(PortState latest)
         shownProblem_.clear();
         view_.ShowPortProblem(shownProblem_);
     }
-    // Only while it fails; a port that works again loses the reason, and finds it again
-    // should it fail anew.
+    ShowPortHint(latest);
+}
+
+void WindowModel::ShowPortHint(PortState latest)
+{
+    // The failure only while it fails; a port that works again loses the reason, and finds
+    // it again should it fail anew.
+    shownPortState_ = latest;
     std::string hint = PortHint(portAddress_);
+    if (player_.IsRunning() && !droppedStepsNote_.empty())
+        hint += '\n' + droppedStepsNote_;
     if (latest == PortState::Unavailable && !portReason_.empty())
         hint += '\n' + portReason_;
     if (hint != shownPortHint_) {
@@ -278,6 +314,76 @@ bool WindowModel::ApplyExample(int index)
 std::string WindowModel::CellHint(int column, int row) const
 {
     return ::CellHint(column, row, steps_.RowCount());
+}
+
+void WindowModel::UseNetworkSettings(NetworkSettings settings, SettingsSaver save)
+{
+    settings_ = std::move(settings);
+    saveSettings_ = std::move(save);
+}
+
+std::optional<NetworkAddress> WindowModel::AddNetworkOutput()
+{
+    NetworkAddress shown;
+    if (!settings_.outputs.empty()) {
+        // A second controller is most often set up as the first.
+        shown = settings_.outputs.back();
+        shown.host.clear();
+    }
+    const Form form = NetworkOutputForm(shown, [this](const NetworkAddress& output) { return FlashNetworkOutput(output); });
+    const std::optional<Form::Values> values = view_.AskForm(form);
+    if (!values)
+        return std::nullopt;
+    const ParsedNetworkOutput parsed = NetworkOutputFromForm(*values);
+    if (!parsed.address)
+        return std::nullopt;
+    if (std::find(settings_.outputs.begin(), settings_.outputs.end(), *parsed.address) == settings_.outputs.end()) {
+        settings_.outputs.push_back(*parsed.address);
+        SaveNetworkOutputs();
+    }
+    return parsed.address;
+}
+
+std::optional<NetworkAddress> WindowModel::RemoveNetworkOutput()
+{
+    if (settings_.outputs.empty())
+        return std::nullopt;
+    Form form;
+    form.title = "Remove network output";
+    FormField which{FormField::Kind::Choice, "Output", NetworkOutputName(settings_.outputs.front()), {}};
+    for (const NetworkAddress& output : settings_.outputs)
+        which.choices.push_back(NetworkOutputName(output));
+    form.fields.push_back(std::move(which));
+    form.check = [](const Form::Values&, Form::Press) { return std::string(); };
+    const std::optional<Form::Values> values = view_.AskForm(form);
+    if (!values || values->empty())
+        return std::nullopt;
+    const auto removed = std::find_if(settings_.outputs.begin(), settings_.outputs.end(),
+                                      [&](const NetworkAddress& output) { return NetworkOutputName(output) == values->front(); });
+    if (removed == settings_.outputs.end())
+        return std::nullopt;
+    const NetworkAddress output = *removed;
+    settings_.outputs.erase(removed);
+    SaveNetworkOutputs();
+    // A removed output lets go of its controller, unless it is playing now; then when it stops and another port plays.
+    if (heldNetworkWriter_ && heldNetworkAddress_ == PortAddress(output) && !player_.IsRunning())
+        heldNetworkWriter_.reset();
+    return output;
+}
+
+void WindowModel::SaveNetworkOutputs()
+{
+    if (const int error = saveSettings_(settings_); error != 0)
+        view_.Warn("The network outputs could not be saved for the next run: " + view_.DisplayText(SystemErrorText(error)));
+}
+
+std::string WindowModel::FlashNetworkOutput(const NetworkAddress& output)
+{
+    const std::shared_ptr<PortWriter> writer = openPort_(output);
+    static_cast<void>(writer->Open([] { return true; }));
+    if (writer->Write(0xFF) == PortState::Written)
+        return "The eight channels were sent lit.";
+    return view_.DisplayText(DescribePortFailure(NetworkOutputName(output), writer->Device(), PortAdvice(PortAddress(output), writer->Device(), writer->LastError())));
 }
 
 void WindowModel::About()

@@ -17,6 +17,7 @@
 #include "window/CloseConfirmation.h"
 #include "window/ControlStates.h"
 #include "window/UnsavedChanges.h"
+#include "window/NetworkSettings.h"
 #include "window/WindowView.h"
 
 #include <cstdint>
@@ -24,11 +25,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class WindowModel {
 public:
     // Makes the writer for the chosen port's address when playback starts.
     using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& address)>;
+    // Keeps the network outputs for the next run; 0 or the system's error code.
+    using SettingsSaver = std::function<int(const NetworkSettings& settings)>;
 
     WindowModel(WindowView& view, PortOpener openPort, Player::TimerFactory makeTimer);
     // Stops playing first: the output thread reads the steps, which go with the model.
@@ -79,6 +83,14 @@ public:
     bool ApplyExample(int index);
     std::string CellHint(int column, int row) const;
 
+    // Network outputs. Without settings given, none are remembered.
+    void UseNetworkSettings(NetworkSettings settings, SettingsSaver save);
+    const std::vector<NetworkAddress>& NetworkOutputs() const { return settings_.outputs; }
+    // Asks for a new output in the network output's form; the output added, or nothing.
+    std::optional<NetworkAddress> AddNetworkOutput();
+    // Asks which output to remove; the output removed, or nothing.
+    std::optional<NetworkAddress> RemoveNetworkOutput();
+
     // About, Exit and closing.
     void About();
     void RequestClose() { closing_.RequestClose(); }
@@ -97,6 +109,10 @@ private:
     // same words, and keeps the port list's hint saying why for as long as it fails.
     void ReportPort(PortState latest);
     void RememberFolderOf(const std::string& fileName);
+    std::shared_ptr<PortWriter> WriterFor(const PortAddress& address);
+    void SaveNetworkOutputs();
+    std::string FlashNetworkOutput(const NetworkAddress& output);
+    void ShowPortHint(PortState latest);
 
     WindowView& view_;
     PortOpener openPort_;
@@ -121,6 +137,15 @@ private:
     std::string shownPortHint_;
     // The failure the window shows, until the port works again.
     std::string shownProblem_;
+    // The network output of the last run, kept after it: it keeps the controller showing the
+    // last step until another port plays, the output is removed, or the window goes.
+    std::shared_ptr<PortWriter> heldNetworkWriter_;
+    PortAddress heldNetworkAddress_;
+    // Said in the port list's hint while playing to a network output faster than its cap.
+    std::string droppedStepsNote_;
+    PortState shownPortState_ = PortState::Unknown;
+    NetworkSettings settings_;
+    SettingsSaver saveSettings_ = [](const NetworkSettings&) { return 0; };
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
     std::string examplesFolder_;

@@ -9,6 +9,8 @@ std::string PortHint(const PortAddress& chosen)
         return "Select serial board (the lights firmware, 115200 baud)";
     if (std::holds_alternative<FtdiAddress>(chosen))
         return "Select FTDI chip (bit-bang: D0-D7 are the channels)";
+    if (std::holds_alternative<NetworkAddress>(chosen))
+        return "Select network output (E1.31 or Art-Net to a light controller)";
     return kPortHint;
 }
 

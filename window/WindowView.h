@@ -12,9 +12,12 @@
 #include "window/ControlStates.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class FileWork { Load, Save };
 
@@ -30,6 +33,35 @@ public:
 struct PortChoice {
     std::string name;     // as the list shows it: "LPT1", "ttyACM0 serial"
     PortAddress address;  // what playback opens
+};
+
+// A small form the model describes and checks: the network output's dialog, and any
+// like it. The face shows the fields in order, each with its label, a line for the
+// model's message under them, OK and Cancel, and the action button when there is one.
+struct FormField {
+    enum class Kind {
+        Text,    // a line of text
+        Number,  // a line of text meant for digits; the model checks it, not the face
+        Choice,  // one of `choices`, chosen from a drop-down list
+    };
+    Kind kind = Kind::Text;
+    std::string label;
+    std::string value;  // as it starts: the text, or the chosen item
+    std::vector<std::string> choices;
+};
+
+struct Form {
+    // What `check` is asked for.
+    enum class Press { Ok, Action };
+    // A text for each field, in the fields' order; a Choice's is its item.
+    using Values = std::vector<std::string>;
+
+    std::string title;
+    std::vector<FormField> fields;
+    std::string action;  // the action button's label; "" for none
+    // Called when OK or the action is pressed, with the fields as they stand. Returns the
+    // message to show ("" for none). OK closes the form only when it returns "".
+    std::function<std::string(const Values& values, Press press)> check;
 };
 
 class WindowView {
@@ -67,6 +99,9 @@ public:
     virtual void Inform(const std::string& text) = 0;
     virtual void Warn(const std::string& text) = 0;
     virtual std::unique_ptr<WorkProgress> ShowProgress(FileWork work) = 0;
+    // Shows the form, modal, until OK is accepted (returns the fields' values) or the user
+    // cancels (nothing).
+    virtual std::optional<Form::Values> AskForm(const Form& form) = 0;
     virtual void Beep() = 0;
     // One line for whoever started the program, where the system has such a place.
     virtual void TellTerminal(const std::string& line) = 0;

@@ -83,6 +83,23 @@ std::string FtdiAdvice(int error)
     return SystemErrorText(error);
 }
 
+std::string NetworkAdvice(int error)
+{
+    switch (error) {
+    case ENXIO:
+        return "the controller's name is not known: check its name or address";
+    case EINPROGRESS:
+        return "the controller's name is still being looked up";
+    case ECONNREFUSED:
+        return "the controller refused the packets: check its port and that it takes this protocol";
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+        return "the controller cannot be reached: check that it is on this network";
+    default:
+        return SystemErrorText(error);
+    }
+}
+
 } // namespace
 
 std::string PortAdvice(const PortAddress& address, const std::string& device, int error, std::string_view systemFolder)
@@ -91,5 +108,7 @@ std::string PortAdvice(const PortAddress& address, const std::string& device, in
         return ParallelAdvice(*parallel, device, error, systemFolder);
     if (std::holds_alternative<SerialAddress>(address))
         return SerialAdvice(device, error);
+    if (std::holds_alternative<NetworkAddress>(address))
+        return NetworkAdvice(error);
     return FtdiAdvice(error);
 }

@@ -1,5 +1,6 @@
 #include "playback/SystemPortWriter.h"
 
+#include "playback/NetworkWriter.h"
 #include "playback/SerialWriter.h"
 #include "playback/windows/WinPortWriter.h"
 
@@ -16,14 +17,17 @@ public:
 };
 
 struct WriterFor {
+    const E131Source& sender;
+
     std::shared_ptr<PortWriter> operator()(const ParallelAddress& port) const { return std::make_shared<WinPortWriter>(port); }
     std::shared_ptr<PortWriter> operator()(const SerialAddress& port) const { return std::make_shared<SerialWriter>(port.device); }
     std::shared_ptr<PortWriter> operator()(const FtdiAddress&) const { return std::make_shared<NoFtdiDriver>(); }
+    std::shared_ptr<PortWriter> operator()(const NetworkAddress& output) const { return std::make_shared<NetworkWriter>(output, sender); }
 };
 
 } // namespace
 
-std::shared_ptr<PortWriter> MakeSystemPortWriter(const PortAddress& address)
+std::shared_ptr<PortWriter> MakeSystemPortWriter(const PortAddress& address, const E131Source& sender)
 {
-    return std::visit(WriterFor{}, address);
+    return std::visit(WriterFor{sender}, address);
 }

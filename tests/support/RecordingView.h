@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     std::string openName;
     std::string saveName;
     int topRow = 1;
+    // Plays the user's part in a form; by default the user cancels.
+    std::function<std::optional<Form::Values>(const Form& form)> fillForm;
 
     // What the model did.
     ControlStates controls;
@@ -40,6 +43,7 @@ public:
     std::vector<std::string> informed;
     std::vector<std::string> warnings;
     std::vector<FileWork> progress;
+    std::vector<Form> forms;
     int beeps = 0;
     std::vector<std::string> terminal;
     int closes = 0;
@@ -92,6 +96,11 @@ public:
     {
         progress.push_back(work);
         return nullptr;
+    }
+    std::optional<Form::Values> AskForm(const Form& form) override
+    {
+        forms.push_back(form);
+        return fillForm ? fillForm(form) : std::nullopt;
     }
     void Beep() override { ++beeps; }
     void TellTerminal(const std::string& line) override { terminal.push_back(line); }

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "window/NetworkOutputForm.h"
+
 #include <QAbstractItemView>
 #include <QToolButton>
 
@@ -16,7 +18,8 @@ struct PortList : WindowFixture {
     QStringList Names() const
     {
         QStringList names;
-        for (int i = 0; i < box().count(); ++i)
+        // The ports only: the network outputs' entries come last.
+        for (int i = 0; i < box().count() && box().itemText(i) != QString::fromUtf8(kAddNetworkOutput); ++i)
             names << box().itemText(i);
         return names;
     }

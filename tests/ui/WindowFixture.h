@@ -46,6 +46,11 @@ protected:
             dialogFolders.push_back(folder);
             return saveName;
         };
+        // A form (the network output's dialog) is cancelled unless a test answers it.
+        window->FormDialogs = [this](QWidget*, const Form& form) {
+            forms.push_back(form.title);
+            return std::optional<Form::Values>();
+        };
         // Shared with the port list's worker, which may still be looking when the test ends.
         window->LPTBox->findDevices = [present = devices] { return present->Present(); };
         window->show();
@@ -100,6 +105,8 @@ protected:
     std::vector<QString> questions;
     std::vector<QString> informed;
     std::vector<QString> warnings;
+    // The title of each form the window asked to fill in.
+    std::vector<std::string> forms;
     // The folder each file dialog started in, in order.
     std::vector<QString> dialogFolders;
     QString openName;

@@ -101,7 +101,7 @@ public:
         answers.clear();
         dialogTexts.clear();
         timer_ = SetTimer(nullptr, 0, 10, AnswerDialogs);
-        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
         window_->beep = [this] { ++beeps_; };
         Pump();
     }
@@ -383,13 +383,13 @@ TEST_F(WindowSelfTest, EveryWayOfClosingAsksWhilePlayingAndClosesOnYes)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         // Stopped, it closes without asking.
-        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
         way.close(*this);
         EXPECT_TRUE(PumpUntil([&] { return Window().Closed(); }));
         EXPECT_TRUE(dialogTexts.empty());
 
         // Playing, it asks; No keeps playing, Yes closes.
-        window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+        window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
         Click(TLightF::kONOFFBut);
         answers.push_back({L"", IDNO});
         way.close(*this);
@@ -406,7 +406,7 @@ TEST_F(WindowSelfTest, EveryWayOfClosingAsksWhilePlayingAndClosesOnYes)
         dialogTexts.clear();
     }
     // Escape where the examples have the keyboard does nothing.
-    window_ = std::make_unique<TLightF>(MakeSystemPortWriter, MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
+    window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
     Key(TLightF::kExample0, VK_ESCAPE);
     EXPECT_FALSE(Window().Closed());
 }

@@ -90,7 +90,7 @@ TEST_F(PortCapture, APortThatIsNotThereIsSkipped)
     // No LPT3 in the prefix (nor on most machines).
     WinPortWriter port(ParallelAddress{3});
     EXPECT_EQ(port.Write(0x81), PortState::Unavailable);
-    EXPECT_EQ(MakeSystemPortWriter(ParallelAddress{3})->Write(0x18), PortState::Unavailable);
+    EXPECT_EQ(MakeSystemPortWriter(ParallelAddress{3}, E131Source{})->Write(0x18), PortState::Unavailable);
 }
 
 TEST_F(PortCapture, TheOutputThreadPlaysToThePortOnTheSystemTimer)
@@ -101,7 +101,7 @@ TEST_F(PortCapture, TheOutputThreadPlaysToThePortOnTheSystemTimer)
         table.ByteToStep(steps[static_cast<std::size_t>(s - 1)], s);
     auto pinned = std::make_unique<PinnedSteps>(table);
     auto output = std::make_unique<OutputThread>(
-        OutputThread::Setup{pinned->Bytes(), MakeSystemPortWriter(ParallelAddress{1}), MakeSystemStepTimer(), 1ms, {}});
+        OutputThread::Setup{pinned->Bytes(), MakeSystemPortWriter(ParallelAddress{1}, E131Source{}), MakeSystemStepTimer(), 1ms, {}});
     ASSERT_TRUE(Eventually([&] { return output->StepsPlayed() >= 20; }));
     output->Stop();
     ASSERT_TRUE(output->WaitUntilFinished(std::chrono::seconds(20)));

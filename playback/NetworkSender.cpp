@@ -1,0 +1,116 @@
+#include "playback/NetworkSender.h"
+
+#include "playback/ArtDmxPacket.h"
+#include "playback/ChannelSlots.h"
+#include "playback/HostNames.h"
+
+namespace {
+
+std::uint16_t PortOf(const NetworkAddress& address)
+{
+    if (address.port != 0)
+        return address.port;
+    return address.protocol == NetworkProtocol::E131 ? kE131Port : kArtNetPort;
+}
+
+} // namespace
+
+NetworkSender::NetworkSender(NetworkAddress address, E131Source source, HostLookup::Resolve resolve)
+    : address_(std::move(address))
+    , source_(std::move(source))
+    , framePeriod_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / address_.rate)
+    , host_(address_.host, std::move(resolve))
+{
+}
+
+PortState NetworkSender::Send(std::uint8_t step, Clock::time_point now)
+{
+    latest_ = step;
+    latestSent_ = false;
+    if (lastFrame_ && now - *lastFrame_ < framePeriod_)
+        return PortState::Skipped;
+    return SendFrame(now, E131Stream::Live);
+}
+
+void NetworkSender::KeepAlive(Clock::time_point now)
+{
+    if (!latest_)
+        return;
+    const bool due = !lastFrame_ || (latestSent_ ? now - *lastFrame_ >= kKeepAlive : now - *lastFrame_ >= framePeriod_);
+    if (due)
+        static_cast<void>(SendFrame(now, E131Stream::Live));
+}
+
+void NetworkSender::Terminate()
+{
+    if (!latest_ || !socket_.IsOpen() || address_.protocol != NetworkProtocol::E131)
+        return;
+    for (int i = 0; i < kTerminatePackets; ++i) {
+        if (socket_.Send(Packet(E131Stream::Terminated)) != UdpSocket::Sent::Sent)
+            return;
+        ++e131Sequence_;
+    }
+}
+
+PortState NetworkSender::SendFrame(Clock::time_point now, E131Stream stream)
+{
+    if (!Connected(now))
+        return PortState::Unavailable;
+    switch (socket_.Send(Packet(stream))) {
+    case UdpSocket::Sent::Sent:
+        break;
+    case UdpSocket::Sent::Busy:
+        return PortState::Skipped;
+    case UdpSocket::Sent::Failed: {
+        const int error = socket_.Error();
+        socket_.Close();
+        return Failed(error, now);
+    }
+    }
+    lastFrame_ = now;
+    latestSent_ = true;
+    ++e131Sequence_;
+    artNetSequence_ = artNetSequence_ == 255 ? 1 : static_cast<std::uint8_t>(artNetSequence_ + 1);
+    return PortState::Written;
+}
+
+bool NetworkSender::Connected(Clock::time_point now)
+{
+    if (socket_.IsOpen())
+        return true;
+    if (!retry_.MayTry(now))
+        return false;
+    const HostLookup::Result host = host_.Current();
+    switch (host.state) {
+    case HostLookup::State::Pending:
+        // Asked again at the next step: looking costs only a lock.
+        lastError_ = HostLookupPendingError();
+        return false;
+    case HostLookup::State::NotFound:
+        host_.Retry();
+        Failed(HostNotFoundError(), now);
+        return false;
+    case HostLookup::State::Found:
+        break;
+    }
+    if (socket_.Connect(host.address, PortOf(address_)))
+        return true;
+    Failed(socket_.Error(), now);
+    return false;
+}
+
+PortState NetworkSender::Failed(int error, Clock::time_point now)
+{
+    lastError_ = error;
+    retry_.Failed(now);
+    return PortState::Unavailable;
+}
+
+std::vector<std::uint8_t> NetworkSender::Packet(E131Stream stream) const
+{
+    const std::vector<std::uint8_t> slots =
+        ChannelSlots(address_.start, static_cast<std::uint8_t>(address_.level), latest_.value_or(0));
+    if (address_.protocol == NetworkProtocol::E131)
+        return EncodeE131Packet(source_, static_cast<std::uint16_t>(address_.universe), e131Sequence_, stream, slots);
+    return EncodeArtDmxPacket(static_cast<std::uint16_t>(address_.universe), artNetSequence_, slots);
+}

@@ -1,0 +1,175 @@
+// The network outputs in the window model: the dialog's checks and test flash through
+// the model's form, adding and removing outputs and remembering them, one writer kept
+// for an output from one run to the next, and the hint when steps are dropped.
+
+#include "window/WindowModel.h"
+
+#include "support/ManualStepTimer.h"
+#include "support/RecordingPort.h"
+#include "support/RecordingView.h"
+#include "window/NetworkOutputForm.h"
+#include "window/WindowTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const NetworkAddress kLights{NetworkProtocol::E131, "192.168.1.50", 0, 1, 1, 255, 40};
+
+Form::Values Values(const char* protocol, const char* host, const char* universe, const char* start = "1",
+                    const char* level = "255", const char* rate = "40")
+{
+    return {protocol, host, universe, start, level, rate};
+}
+
+struct NetworkModel : ::testing::Test {
+    NetworkModel()
+    {
+        model.Create();
+        model.UseNetworkSettings(NetworkSettings{Cid{7}, {}}, [this](const NetworkSettings& settings) {
+            saved.push_back(settings);
+            return saveError;
+        });
+    }
+
+    // In the next form, the user types `values` and presses the buttons in turn, then OK
+    // (`accept`) or Cancel; the form's messages go to `messages`.
+    void Press(const Form::Values& values, std::vector<Form::Press> presses, bool accept)
+    {
+        messages.clear();
+        view.fillForm = [this, values, presses, accept](const Form& form) -> std::optional<Form::Values> {
+            for (const Form::Press press : presses)
+                messages.push_back(form.check(values, press));
+            return accept ? std::optional(values) : std::nullopt;
+        };
+    }
+
+    std::vector<std::string> messages;
+
+    RecordingView view;
+    std::vector<std::shared_ptr<RecordingPort>> ports;
+    std::vector<PortAddress> opened;
+    std::vector<NetworkSettings> saved;
+    int saveError = 0;
+    std::shared_ptr<ManualStepTimer> timer;
+    WindowModel model{view,
+                      [this](const PortAddress& address) -> std::shared_ptr<PortWriter> {
+                          opened.push_back(address);
+                          ports.push_back(std::make_shared<RecordingPort>());
+                          return ports.back();
+                      },
+                      ManualStepTimer::Factory(timer)};
+};
+
+TEST_F(NetworkModel, TheFormSaysWhatIsWrongWithWhatWasTyped)
+{
+    struct Case {
+        Form::Values values;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Values(kE131Choice, "", "1"), "Type the controller's IP address or host name."},
+        {Values(kE131Choice, "lights", "0"), "An E1.31 universe is from 1 to 63999."},
+        {Values(kE131Choice, "lights", "64000"), "An E1.31 universe is from 1 to 63999."},
+        {Values(kArtNetChoice, "lights", "32768"), "An Art-Net port address is from 0 to 32767."},
+        {Values(kArtNetChoice, "lights", "0"), ""},
+        {Values(kE131Choice, "lights", "1", "506"), "The start channel is from 1 to 505, so that the eight channels fit in the universe."},
+        {Values(kE131Choice, "lights", "1", "1", "256"), "The level is from 0 to 255."},
+        {Values(kE131Choice, "lights", "1", "1", "255", "0"), "The rate cap is from 1 to 1000 frames a second."},
+        {Values(kE131Choice, "lights", "one"), "The universe must be a whole number."},
+        {Values(kE131Choice, "lights", "1", "", "255"), "The start channel must be a whole number."},
+    };
+    for (const Case& c : cases) {
+        Press(c.values, {Form::Press::Ok}, false);
+        EXPECT_FALSE(model.AddNetworkOutput());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.message) << c.values[1] << " " << c.values[2];
+    }
+    EXPECT_TRUE(model.NetworkOutputs().empty());
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(NetworkModel, AnOutputAddedIsRememberedAndOneRemovedIsForgotten)
+{
+    Press(Values(kE131Choice, " 192.168.1.50 ", "1"), {Form::Press::Ok}, true);
+    EXPECT_EQ(model.AddNetworkOutput(), kLights);
+    Press(Values(kArtNetChoice, "strip.local", "0", "9", "128", "25"), {Form::Press::Ok}, true);
+    const NetworkAddress strip{NetworkProtocol::ArtNet, "strip.local", 0, 0, 9, 128, 25};
+    EXPECT_EQ(model.AddNetworkOutput(), strip);
+    EXPECT_EQ(model.NetworkOutputs(), (std::vector<NetworkAddress>{kLights, strip}));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back().outputs, model.NetworkOutputs());
+    EXPECT_EQ(saved.back().cid, Cid{7}) << "the installation's CID is kept as it is";
+
+    view.fillForm = [](const Form& form) -> std::optional<Form::Values> {
+        EXPECT_EQ(form.fields.at(0).choices, (std::vector<std::string>{"E1.31 192.168.1.50 u1", "Art-Net strip.local u0"}));
+        return Form::Values{"E1.31 192.168.1.50 u1"};
+    };
+    EXPECT_EQ(model.RemoveNetworkOutput(), kLights);
+    EXPECT_EQ(saved.back().outputs, std::vector<NetworkAddress>{strip});
+
+    // Cancelled: nothing changes.
+    view.fillForm = {};
+    EXPECT_FALSE(model.AddNetworkOutput());
+    EXPECT_FALSE(model.RemoveNetworkOutput());
+    EXPECT_EQ(saved.size(), 3u);
+}
+
+TEST_F(NetworkModel, ASaveThatFailsIsSaid)
+{
+    saveError = 13;
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
+    EXPECT_EQ(model.AddNetworkOutput(), kLights);
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_NE(view.warnings[0].find("could not be saved"), std::string::npos);
+}
+
+TEST_F(NetworkModel, TheTestFlashLightsTheEightChannelsOfWhatWasTyped)
+{
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Action, Form::Press::Action}, false);
+    EXPECT_FALSE(model.AddNetworkOutput());
+    EXPECT_EQ(opened, (std::vector<PortAddress>{kLights, kLights}));
+    for (const auto& port : ports)
+        EXPECT_EQ(port->Bytes(), std::vector<std::uint8_t>{0xFF});
+    EXPECT_EQ(messages, (std::vector<std::string>(2, "The eight channels were sent lit.")));
+
+    ports.clear();
+    opened.clear();
+    Press(Values(kE131Choice, "", "1"), {Form::Press::Action}, false);
+    EXPECT_FALSE(model.AddNetworkOutput());
+    EXPECT_TRUE(opened.empty()) << "nothing is flashed before the settings are right";
+    EXPECT_EQ(messages, std::vector<std::string>{"Type the controller's IP address or host name."});
+}
+
+TEST_F(NetworkModel, ANetworkOutputKeepsItsWriterFromOneRunToTheNext)
+{
+    view.port = {"E1.31 192.168.1.50 u1", kLights};
+    for (int run = 0; run < 2; ++run) {
+        model.StartStop(true);
+        model.StartStop(false);
+    }
+    EXPECT_EQ(opened, std::vector<PortAddress>{kLights}) << "one writer, kept alive between runs";
+
+    view.port = {"LPT1", ParallelAddress{1}};
+    model.StartStop(true);
+    model.StartStop(false);
+    EXPECT_EQ(ports.front().use_count(), 1) << "another port lets the network output go";
+}
+
+TEST_F(NetworkModel, StepsShorterThanTheCapAllowsAreSaidToBeDropped)
+{
+    view.port = {"E1.31 192.168.1.50 u1", kLights};
+    // The network output's own hint, with the note while steps are dropped.
+    model.ChangeInterval(20);  // 50 a second against a cap of 40
+    model.StartStop(true);
+    EXPECT_EQ(view.portHint, PortHint(kLights) + "\n" + DroppedStepsNote(kLights, 20));
+    EXPECT_FALSE(DroppedStepsNote(kLights, 20).empty());
+    model.ChangeInterval(25);
+    EXPECT_EQ(view.portHint, PortHint(kLights));
+    model.ChangeInterval(10);
+    EXPECT_EQ(view.portHint, PortHint(kLights) + "\n" + DroppedStepsNote(kLights, 10));
+    model.StartStop(false);
+    EXPECT_EQ(view.portHint, PortHint(kLights));
+}
+
+} // namespace

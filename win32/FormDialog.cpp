@@ -1,0 +1,157 @@
+#include "win32/FormDialog.h"
+
+#include "win32/WideText.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kOk = IDOK;
+constexpr int kCancel = IDCANCEL;
+constexpr int kAction = 200;
+constexpr wchar_t kClassName[] = L"RavelonForm";
+
+// What one open form holds while its own message loop runs.
+struct OpenForm {
+    const Form* form = nullptr;
+    std::vector<HWND> fields;
+    HWND message = nullptr;
+    bool done = false;
+    std::optional<Form::Values> result;
+
+    Form::Values Values() const
+    {
+        Form::Values values;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (form->fields[i].kind == FormField::Kind::Choice) {
+                const auto chosen = SendMessageW(fields[i], CB_GETCURSEL, 0, 0);
+                values.push_back(chosen >= 0 && static_cast<std::size_t>(chosen) < form->fields[i].choices.size()
+                                     ? form->fields[i].choices[static_cast<std::size_t>(chosen)]
+                                     : std::string());
+            } else {
+                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(fields[i])) + 1, L'\0');
+                text.resize(static_cast<std::size_t>(GetWindowTextW(fields[i], text.data(), static_cast<int>(text.size()))));
+                values.push_back(Narrow(text));
+            }
+        }
+        return values;
+    }
+
+    void Press(int id)
+    {
+        if (id == kCancel) {
+            done = true;
+            return;
+        }
+        const Form::Values values = Values();
+        const std::string said = form->check ? form->check(values, id == kAction ? Form::Press::Action : Form::Press::Ok) : std::string();
+        SetWindowTextW(message, Widen(said).c_str());
+        if (id == kOk && said.empty()) {
+            result = values;
+            done = true;
+        }
+    }
+};
+
+LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* open = reinterpret_cast<OpenForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_COMMAND:
+        if (open && HIWORD(wParam) == BN_CLICKED)
+            open->Press(LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        if (open)
+            open->done = true;
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const Form& form)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof(type);
+        type.lpfnWndProc = FormProcedure;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        type.lpszClassName = kClassName;
+        return RegisterClassExW(&type) != 0;
+    }();
+    if (!registered)
+        return std::nullopt;
+    const auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+    constexpr int kRow = 26;
+    constexpr int kWidth = 320;
+    const int rows = static_cast<int>(form.fields.size());
+    const int clientHeight = 12 + rows * kRow + 40 + 36;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    RECT outer{0, 0, scale(kWidth), scale(clientHeight)};
+    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT ownerRect{};
+    GetWindowRect(owner, &ownerRect);
+    OpenForm open;
+    open.form = &form;
+    HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Widen(form.title).c_str(), style, ownerRect.left + scale(20),
+                                  ownerRect.top + scale(40), outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
+                                  GetModuleHandleW(nullptr), &open);
+    if (!dialog)
+        return std::nullopt;
+    const auto child = [&](const wchar_t* type, const std::wstring& text, DWORD childStyle, int id, int x, int y, int width, int height) {
+        HWND made = CreateWindowExW(0, type, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle, scale(x), scale(y), scale(width),
+                                    scale(height), dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        return made;
+    };
+    for (int i = 0; i < rows; ++i) {
+        const FormField& field = form.fields[static_cast<std::size_t>(i)];
+        const int top = 12 + i * kRow;
+        child(WC_STATICW, Widen(field.label), SS_LEFT, 0, 10, top + 3, 110, 16);
+        if (field.kind == FormField::Kind::Choice) {
+            HWND list = child(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 100 + i, 124, top, 184, 200);
+            for (std::size_t c = 0; c < field.choices.size(); ++c) {
+                SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(field.choices[c]).c_str()));
+                if (field.choices[c] == field.value)
+                    SendMessageW(list, CB_SETCURSEL, c, 0);
+            }
+            open.fields.push_back(list);
+        } else {
+            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100 + i, 124, top, 184, 20));
+        }
+    }
+    const int below = 12 + rows * kRow;
+    open.message = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 10, below, 298, 36);
+    const int buttons = below + 40;
+    child(WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kOk, 10, buttons, 70, 24);
+    child(WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kCancel, 86, buttons, 70, 24);
+    if (!form.action.empty())
+        child(WC_BUTTONW, Widen(form.action), BS_PUSHBUTTON | WS_TABSTOP, kAction, 208, buttons, 100, 24);
+
+    // Modal: the window waits under it, as it does under a message box.
+    EnableWindow(owner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    if (!open.fields.empty())
+        SetFocus(open.fields.front());
+    MSG message;
+    while (!open.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageW(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+    SetActiveWindow(owner);
+    return open.result;
+}
