@@ -68,6 +68,12 @@ Player::CatchUp Player::CatchUpWithPlayed()
     return caughtUp;
 }
 
+void Player::ForgetFinishedRun()
+{
+    if (!running_ && stopped_ && stopped_->HasFinished())
+        stopped_.reset();
+}
+
 int Player::CurrentStep() const
 {
     if (!running_ || stepCount_ == 0)

@@ -62,6 +62,10 @@ public:
     std::uint64_t StepsPlayed() const;
     // False while the thread of the stopped run is still held up in its device.
     bool LastRunFinished() const { return !stopped_ || stopped_->HasFinished(); }
+    // Lets go of a stopped run whose thread has ended, and with it the port it held: a
+    // network output's stream ends when its writer goes. Once the window has caught up,
+    // nothing of that run is left to show.
+    void ForgetFinishedRun();
 
 private:
     OutputThread* Latest() const { return running_ ? running_.get() : stopped_.get(); }

@@ -59,6 +59,12 @@ void WindowModel::Create()
 void WindowModel::PortChosen()
 {
     portAddress_ = view_.ChosenPort().address;
+    // Choosing another port lets the network output of the last run go, which ends its
+    // stream so the controller lets go at once. The list is locked while playing.
+    if (heldNetworkWriter_ && !(heldNetworkAddress_ == portAddress_) && !player_.IsRunning()) {
+        heldNetworkWriter_.reset();
+        player_.ForgetFinishedRun();
+    }
     shownPortHint_ = PortHint(portAddress_);
     view_.ShowPortHint(shownPortHint_);
 }

@@ -103,10 +103,14 @@ TEST_F(PlayerFixture, AStartWaitsUntilTheLastRunsDeviceLetsGo)
     EXPECT_FALSE(Start(port)) << "two threads must not share one port";
     EXPECT_FALSE(player.IsRunning());
     EXPECT_FALSE(table.IsPinned()) << "a refused start holds nothing";
+    player.ForgetFinishedRun();
+    EXPECT_EQ(stuck.use_count(), 2) << "a run still held up in its device keeps its port";
     stuck->Release();
     ASSERT_TRUE(Eventually([&] { return player.LastRunFinished(); }));
     // The byte the device held up was played after all, and the catch-up says so.
     EXPECT_EQ(player.CatchUpWithPlayed().latest.step, 1);
+    player.ForgetFinishedRun();
+    EXPECT_EQ(stuck.use_count(), 1) << "a finished run lets its port go";
     EXPECT_TRUE(Start(port));
 }
 

@@ -4,6 +4,7 @@
 
 #include "window/WindowModel.h"
 
+#include "support/Eventually.h"
 #include "support/ManualStepTimer.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingView.h"
@@ -154,6 +155,20 @@ TEST_F(NetworkModel, ANetworkOutputKeepsItsWriterFromOneRunToTheNext)
     model.StartStop(true);
     model.StartStop(false);
     EXPECT_EQ(ports.front().use_count(), 1) << "another port lets the network output go";
+}
+
+TEST_F(NetworkModel, ChoosingAnotherPortEndsTheHeldStreamAtOnce)
+{
+    view.port = {"E1.31 192.168.1.50 u1", kLights};
+    model.PortChosen();
+    model.StartStop(true);
+    model.StartStop(false);
+    ASSERT_TRUE(Eventually([&] { return model.Timer().LastRunFinished(); }));
+    model.PortChosen();
+    EXPECT_GT(ports.front().use_count(), 1) << "the same output chosen again stays held";
+    view.port = {"LPT1", ParallelAddress{1}};
+    model.PortChosen();
+    EXPECT_EQ(ports.front().use_count(), 1) << "another port chosen, before any ON, lets it go";
 }
 
 TEST_F(NetworkModel, StepsShorterThanTheCapAllowsAreSaidToBeDropped)
