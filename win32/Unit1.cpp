@@ -2,17 +2,20 @@
 
 #include "core/Examples.h"
 #include "playback/DevicePorts.h"
+#include "playback/NetworkOutputUrl.h"
 #include "win32/FormDialog.h"
 #include "win32/Glyphs.h"
 #include "win32/StatusLamp.h"
 #include "win32/Terminal.h"
 #include "win32/WideText.h"
+#include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -183,6 +186,7 @@ void TLightF::BuildControls()
 
     // The list drops down below its 21 pixels.
     Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    networkOutputs_ = model_->NetworkOutputs();
     ShowPortList();
 
     // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
@@ -370,7 +374,60 @@ void TLightF::ShowPortList()
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     for (const PortListModel::Entry& entry : ports_.Entries())
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(ports_.Chosen()), 0);
+    for (const NetworkAddress& output : networkOutputs_)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(NetworkOutputName(output)).c_str()));
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kAddNetworkOutput).c_str()));
+    if (!networkOutputs_.empty())
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kRemoveNetworkOutput).c_str()));
+    // A network output chosen stays chosen whatever devices come and go.
+    int chosen = ports_.Chosen();
+    if (chosenNetworkOutput_) {
+        const auto found = std::find(networkOutputs_.begin(), networkOutputs_.end(), *chosenNetworkOutput_);
+        chosen = static_cast<int>(ports_.Entries().size() + static_cast<std::size_t>(found - networkOutputs_.begin()));
+    }
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+
+void TLightF::ShowNetworkOutputs(const std::optional<NetworkAddress>& chosen)
+{
+    const PortChoice before = ChosenPort();
+    networkOutputs_ = model_->NetworkOutputs();
+    if (chosen)
+        chosenNetworkOutput_ = chosen;
+    if (chosenNetworkOutput_ &&
+        std::find(networkOutputs_.begin(), networkOutputs_.end(), *chosenNetworkOutput_) == networkOutputs_.end()) {
+        // The chosen output was removed: the first port takes its place.
+        chosenNetworkOutput_.reset();
+        ports_.Choose(0);
+    }
+    ShowPortList();
+    if (!(ChosenPort().address == before.address))
+        model_->PortChosen();
+}
+
+void TLightF::PortPicked(int index)
+{
+    const int devices = static_cast<int>(ports_.Entries().size());
+    const int outputs = static_cast<int>(networkOutputs_.size());
+    if (index < 0)
+        return;
+    if (index < devices) {
+        ports_.Choose(index);
+        chosenNetworkOutput_.reset();
+        model_->PortChosen();
+    } else if (index < devices + outputs) {
+        chosenNetworkOutput_ = networkOutputs_[static_cast<std::size_t>(index - devices)];
+        model_->PortChosen();
+    } else {
+        // The entries are no ports: the port chosen before shows chosen again while the model asks.
+        ShowPortList();
+        if (index == devices + outputs) {
+            if (const std::optional<NetworkAddress> added = model_->AddNetworkOutput())
+                ShowNetworkOutputs(added);
+        } else if (model_->RemoveNetworkOutput()) {
+            ShowNetworkOutputs(std::nullopt);
+        }
+    }
 }
 
 void TLightF::ClickButton(int id)
@@ -422,8 +479,7 @@ void TLightF::Command(int id, int code, HWND from)
         if (code == CBN_DROPDOWN) {
             RefreshPorts();
         } else if (code == CBN_SELCHANGE) {
-            ports_.Choose(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
-            model_->PortChosen();
+            PortPicked(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
         }
         return;
     }
@@ -632,6 +688,8 @@ void TLightF::RepaintGridNow()
 
 PortChoice TLightF::ChosenPort() const
 {
+    if (chosenNetworkOutput_)
+        return {NetworkOutputName(*chosenNetworkOutput_), *chosenNetworkOutput_};
     return ports_.ChosenPort();
 }
 

@@ -96,6 +96,8 @@ private:
     void ClickButton(int id);
     void Drop(HDROP drop);
     void ShowPortList();
+    void PortPicked(int index);
+    void ShowNetworkOutputs(const std::optional<NetworkAddress>& chosen);
     int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
     HWND Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle = 0);
     void SetHint(HWND control, const std::wstring& hint);
@@ -138,6 +140,10 @@ private:
     std::unique_ptr<StringGrid> grid_;
     DeviceFinder findDevices_;
     PortListModel ports_;
+    // Listed after the devices, then the Add and Remove entries. A chosen network output
+    // is kept here: the port list model knows only the parallel ports and the devices.
+    std::vector<NetworkAddress> networkOutputs_;
+    std::optional<NetworkAddress> chosenNetworkOutput_;
     std::vector<Placed> placed_;
     std::array<HWND, 8> lamps_{};
     HWND tooltip_ = nullptr;

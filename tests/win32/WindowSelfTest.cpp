@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -38,12 +39,25 @@ struct Answer {
 // Dialogs are modal: the timer runs in their own message loop and answers them there.
 std::deque<Answer> answers;
 std::vector<std::wstring> dialogTexts;
+// What the next model's form gets done to it, given the form's window.
+std::deque<std::function<void(HWND form)>> formAnswers;
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found)
 {
     wchar_t type[16] = L"";
     GetClassNameW(window, type, 16);
     if (std::wstring(type) == L"#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindForm(HWND window, LPARAM found)
+{
+    wchar_t type[32] = L"";
+    GetClassNameW(window, type, 32);
+    if (std::wstring(type) == L"RavelonForm" && IsWindowVisible(window)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -64,6 +78,18 @@ BOOL CALLBACK CollectText(HWND child, LPARAM text)
 
 void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
 {
+    HWND form = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindForm, reinterpret_cast<LPARAM>(&form));
+    if (form) {
+        if (formAnswers.empty()) {
+            PostMessageW(form, WM_CLOSE, 0, 0);
+            return;
+        }
+        const auto answer = formAnswers.front();
+        formAnswers.pop_front();
+        answer(form);
+        return;
+    }
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
@@ -100,6 +126,7 @@ public:
     {
         answers.clear();
         dialogTexts.clear();
+        formAnswers.clear();
         timer_ = SetTimer(nullptr, 0, 10, AnswerDialogs);
         window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
         window_->beep = [this] { ++beeps_; };
@@ -170,6 +197,29 @@ public:
         const LPARAM where = MAKELPARAM(column * 11 + 5, line * 12 + 5);
         SendMessageW(Control(TLightF::kGrid), down, keys, where);
         SendMessageW(Control(TLightF::kGrid), down == WM_LBUTTONDOWN ? WM_LBUTTONUP : down + 1, 0, where);
+        Pump();
+    }
+
+    // What the port list offers, in order.
+    std::vector<std::wstring> PortEntries()
+    {
+        std::vector<std::wstring> entries;
+        HWND box = Control(TLightF::kLPTBox);
+        const int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[256] = L"";
+            SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        return entries;
+    }
+
+    // A pick in the port list as the user makes it: the box changes, then tells its window.
+    void PickPort(int index)
+    {
+        SendMessageW(Control(TLightF::kLPTBox), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(Window().Handle(), WM_COMMAND, MAKEWPARAM(TLightF::kLPTBox, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Control(TLightF::kLPTBox)));
         Pump();
     }
 
@@ -497,4 +547,33 @@ TEST_F(WindowSelfTest, ExamplesAddAndRemoveAndTheBeep)
     Click(TLightF::kAbbBut);
     ASSERT_EQ(dialogTexts.size(), 1u);
     EXPECT_NE(dialogTexts[0].find(L"Bye!"), std::wstring::npos);
+}
+
+TEST_F(WindowSelfTest, AddsANetworkOutputThroughItsFormAndChoosesIt)
+{
+    const std::vector<std::wstring> before = PortEntries();
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[3], L"Add network output\u2026");
+    PickPort(1);
+    ASSERT_EQ(Text(TLightF::kLPTBox), L"LPT2");
+
+    bool asked = false;
+    formAnswers.push_back([&asked](HWND form) {
+        asked = true;
+        SetWindowTextW(GetDlgItem(form, 100 + 1), L"192.0.2.7");
+        SetWindowTextW(GetDlgItem(form, 100 + 2), L"3");
+        SendMessageW(form, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    PickPort(3);
+
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(PortEntries(), (std::vector<std::wstring>{L"LPT1", L"LPT2", L"LPT3", L"E1.31 192.0.2.7 u3", L"Add network output\u2026",
+                                                        L"Remove network output\u2026"}));
+    EXPECT_EQ(Text(TLightF::kLPTBox), L"E1.31 192.0.2.7 u3");
+    // The model was told of the new choice.
+    EXPECT_EQ(Window().Hint(TLightF::kLPTBox), L"Select network output (E1.31 or Art-Net to a light controller)");
+
+    // Devices found again leave the output chosen.
+    Window().RefreshPorts();
+    EXPECT_EQ(Text(TLightF::kLPTBox), L"E1.31 192.0.2.7 u3");
 }
