@@ -67,7 +67,12 @@ PortState NetworkSender::SendFrame(Clock::time_point now, E131Stream stream)
         return Failed(error, now);
     }
     }
-    lastFrame_ = now;
+    // Frames keep to the cap on average: one that went out a little late (by a step at
+    // 1 ms, say) does not push every later one back, which left the rate a step's worth
+    // under the cap. Later than an eighth of a period (a slower step, a keep-alive, the
+    // first frame), the frames count from now again, so no two ever come much closer
+    // than a period.
+    lastFrame_ = lastFrame_ && now - *lastFrame_ < framePeriod_ + framePeriod_ / 8 ? *lastFrame_ + framePeriod_ : now;
     latestSent_ = true;
     ++e131Sequence_;
     artNetSequence_ = artNetSequence_ == 255 ? 1 : static_cast<std::uint8_t>(artNetSequence_ + 1);

@@ -69,6 +69,29 @@ TEST_P(NetworkSenderTest, UnderTheCapEachFrameCarriesTheLatestStep)
     EXPECT_TRUE(receiver.Quiet());
 }
 
+TEST_P(NetworkSenderTest, AFrameALittleLateDoesNotHoldBackTheNext)
+{
+    LoopbackReceiver receiver(GetParam());
+    NetworkSender sender(receiver.Address(40), Source(), NoLookup());
+    // Steps every millisecond against a 25 ms frame period; the frame due at 25 ms goes a
+    // step late, at 26 ms. The next is still due at 50 ms, not 51 ms: otherwise every such
+    // slip costs a step, and the rate stays under the cap.
+    EXPECT_EQ(sender.Send(1, kT0), PortState::Written);
+    EXPECT_EQ(sender.Send(2, kT0 + 26ms), PortState::Written);
+    EXPECT_EQ(sender.Send(3, kT0 + 49ms), PortState::Skipped);
+    EXPECT_EQ(sender.Send(4, kT0 + 50ms), PortState::Written);
+    // Far later than that, the frames count from the late one.
+    EXPECT_EQ(sender.Send(5, kT0 + 90ms), PortState::Written);
+    EXPECT_EQ(sender.Send(6, kT0 + 110ms), PortState::Skipped);
+    EXPECT_EQ(sender.Send(7, kT0 + 115ms), PortState::Written);
+    for (const int step : {1, 2, 4, 5, 7}) {
+        const auto frame = receiver.Next();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->slots, Slots(static_cast<std::uint8_t>(step)));
+    }
+    EXPECT_TRUE(receiver.Quiet());
+}
+
 TEST_P(NetworkSenderTest, WhileStoppedTheLatestStepGoesOutAndIsRepeatedEverySecond)
 {
     LoopbackReceiver receiver(GetParam());
