@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +39,8 @@ constexpr auto kBareLength = 3000ms;
 constexpr auto kPlayLength = 3000ms;
 constexpr auto kInterval = 1ms;
 // What a user gets who does not change it.
-constexpr int kRate = NetworkAddress::kDefaultRate;
+// The default cap a user gets, and the largest, where every 1 ms step is a frame.
+constexpr int kRates[] = {NetworkAddress::kDefaultRate, 1000};
 constexpr std::size_t kMostFrames = 4096;
 constexpr double kLatencyTargetUs = 200;
 constexpr double kRateTolerance = 0.02;
@@ -178,7 +180,7 @@ struct NetworkRun {
     bool receiverReady = false;
 };
 
-NetworkRun Play(NetworkProtocol protocol, const StepBytes& steps)
+NetworkRun Play(NetworkProtocol protocol, const StepBytes& steps, int rate)
 {
     NetworkRun run;
     Receiver receiver(protocol);
@@ -189,7 +191,7 @@ NetworkRun Play(NetworkProtocol protocol, const StepBytes& steps)
     address.protocol = protocol;
     address.host = "127.0.0.1";
     address.port = receiver.Port();
-    address.rate = kRate;
+    address.rate = rate;
     auto port = std::make_shared<StampingPort>(std::make_shared<NetworkWriter>(address, E131Source{Cid{}, "Ravelon bench", 100}));
     const double cpuBefore = bench::ProcessCpuSeconds();
     const auto wallBefore = Clock::now();
@@ -216,7 +218,7 @@ NetworkRun Play(NetworkProtocol protocol, const StepBytes& steps)
         run.latencyUs.push_back(std::chrono::duration<double, std::micro>(arrivals[i].at - written[i]).count());
     }
     // A frame that waits a whole step past its period is where the rate falls short of the cap.
-    const auto period = std::chrono::duration_cast<Clock::duration>(1s) / kRate;
+    const auto period = std::chrono::duration_cast<Clock::duration>(1s) / rate;
     std::vector<double> gapsMs;
     for (std::size_t i = 1; i < written.size(); ++i) {
         if (written[i] - written[i - 1] > period + std::chrono::microseconds(500))
@@ -243,11 +245,11 @@ double BareLoopCpuPercent()
     return cpuPercent;
 }
 
-void Measure(NetworkProtocol protocol, const StepBytes& steps)
+void Measure(NetworkProtocol protocol, const StepBytes& steps, int rate)
 {
-    const std::string name = protocol == NetworkProtocol::E131 ? "E1.31" : "Art-Net";
+    const std::string name = std::string(protocol == NetworkProtocol::E131 ? "E1.31" : "Art-Net") + " (cap " + std::to_string(rate) + ")";
     const double bareCpu = BareLoopCpuPercent();
-    const NetworkRun run = Play(protocol, steps);
+    const NetworkRun run = Play(protocol, steps, rate);
     if (!run.receiverReady) {
         std::printf("%s: no receiver on 127.0.0.1\n", name.c_str());
         bench::Report(name + " frames received in order / sent", 0, "x", "1x, all in order", false);
@@ -262,13 +264,22 @@ void Measure(NetworkProtocol protocol, const StepBytes& steps)
                   !run.latencyUs.empty() && median < kLatencyTargetUs);
     std::printf("%s send to arrival, p99: %.4g us, max %.4g us\n", name.c_str(), bench::Percentile(run.latencyUs, 0.99),
                 bench::Largest(run.latencyUs));
-    const std::string rateTarget = "within 2 % of the cap of " + std::to_string(kRate) + " frames/s";
+    const std::string rateTarget = "within 2 % of the cap of " + std::to_string(rate) + " frames/s";
     std::printf("%s frames a step later than the cap allowed: %zu of %zu; median gap %.3f ms; the output thread played %.1f steps/s\n",
                 name.c_str(), run.lateFrames, run.sent == 0 ? 0 : run.sent - 1, run.medianGapMs, run.stepsPerSecond);
-    bench::Report(name + " frames per second sent at 1 ms a step", run.framesPerSecond, "frames/s", rateTarget,
-                  std::abs(run.framesPerSecond / kRate - 1) <= kRateTolerance);
-    bench::Report(name + " process CPU playing - bare loop", run.cpuPercent - bareCpu, "points", "at most 2 points",
-                  run.cpuPercent - bareCpu <= kCpuAllowancePoints);
+    // No more frames than steps can go out: at a cap of one a step, the frames are held to
+    // the steps the output thread played, whatever the machine let it play.
+    const double reachable = std::min(static_cast<double>(rate), run.stepsPerSecond);
+    bench::Report(name + " frames per second sent at 1 ms a step", run.framesPerSecond, "frames/s",
+                  rate >= 1000 ? "within 2 % of the steps played (" + std::to_string(static_cast<int>(reachable)) + "/s)" : rateTarget,
+                  std::abs(run.framesPerSecond / reachable - 1) <= kRateTolerance);
+    // The receiver runs in this process too: at a frame a step its wake-ups are counted here.
+    if (rate >= 1000)
+        std::printf("%s process CPU playing - bare loop, the receiver's included: %.3g points (for information)\n", name.c_str(),
+                    run.cpuPercent - bareCpu);
+    else
+        bench::Report(name + " process CPU playing - bare loop", run.cpuPercent - bareCpu, "points", "at most 2 points",
+                      run.cpuPercent - bareCpu <= kCpuAllowancePoints);
 }
 
 void Run()
@@ -282,8 +293,10 @@ void Run()
     std::printf("per protocol: a bare timerfd loop for %.0f s, then %.0f s at 1 ms a step to a receiver on 127.0.0.1\n",
                 std::chrono::duration<double>(kBareLength).count(), std::chrono::duration<double>(kPlayLength).count());
     std::fflush(stdout);
-    Measure(NetworkProtocol::E131, steps);
-    Measure(NetworkProtocol::ArtNet, steps);
+    for (const int rate : kRates) {
+        Measure(NetworkProtocol::E131, steps, rate);
+        Measure(NetworkProtocol::ArtNet, steps, rate);
+    }
     pinned.reset();
 }
 

@@ -27,7 +27,10 @@ PortState NetworkSender::Send(std::uint8_t step, Clock::time_point now)
 {
     latest_ = step;
     latestSent_ = false;
-    if (lastFrame_ && now - *lastFrame_ < framePeriod_)
+    // Frames are due a period apart on their own schedule (see SendFrame). A step a little
+    // before that (the timer's jitter, or steps that do not divide the period) still takes
+    // the frame: waiting for the next step would lose one frame in two at a cap of one a step.
+    if (lastFrame_ && now - *lastFrame_ < framePeriod_ - framePeriod_ / 4)
         return PortState::Skipped;
     return SendFrame(now, E131Stream::Live);
 }
@@ -67,12 +70,11 @@ PortState NetworkSender::SendFrame(Clock::time_point now, E131Stream stream)
         return Failed(error, now);
     }
     }
-    // Frames keep to the cap on average: one that went out a little late (by a step at
-    // 1 ms, say) does not push every later one back, which left the rate a step's worth
-    // under the cap. Later than an eighth of a period (a slower step, a keep-alive, the
-    // first frame), the frames count from now again, so no two ever come much closer
-    // than a period.
-    lastFrame_ = lastFrame_ && now - *lastFrame_ < framePeriod_ + framePeriod_ / 8 ? *lastFrame_ + framePeriod_ : now;
+    // Frames keep to the cap on average: the schedule moves on by whole periods, so a frame
+    // a little early or late does not shift every later one, which left the rate under the
+    // cap. Much later than its time (a keep-alive, the first frame after a pause), the
+    // schedule starts again from now.
+    lastFrame_ = lastFrame_ && now - *lastFrame_ < framePeriod_ + framePeriod_ / 4 ? *lastFrame_ + framePeriod_ : now;
     latestSent_ = true;
     ++e131Sequence_;
     artNetSequence_ = artNetSequence_ == 255 ? 1 : static_cast<std::uint8_t>(artNetSequence_ + 1);

@@ -46,16 +46,18 @@ TEST_P(NetworkSenderTest, UnderTheCapEachFrameCarriesTheLatestStep)
 {
     LoopbackReceiver receiver(GetParam());
     NetworkSender sender(receiver.Address(40), Source(), NoLookup());
-    // Steps every 10 ms against a 25 ms frame period.
+    // Steps every 10 ms against a 25 ms frame period: frames are due at 0, 25, 50 and 75 ms,
+    // and each goes with the step nearest its time (from a quarter period early), so four
+    // frames in 100 ms keep to the cap.
     struct Case {
         Clock::duration at;
         std::uint8_t step;
         PortState state;
     };
     const Case cases[] = {
-        {0ms, 1, PortState::Written}, {10ms, 2, PortState::Skipped}, {20ms, 3, PortState::Skipped},
-        {30ms, 4, PortState::Written}, {40ms, 5, PortState::Skipped}, {50ms, 6, PortState::Skipped},
-        {60ms, 7, PortState::Written}, {1060ms, 8, PortState::Written},
+        {0ms, 1, PortState::Written},  {10ms, 2, PortState::Skipped}, {20ms, 3, PortState::Written},
+        {30ms, 4, PortState::Skipped}, {40ms, 5, PortState::Skipped}, {50ms, 6, PortState::Written},
+        {60ms, 7, PortState::Skipped}, {70ms, 8, PortState::Written}, {1070ms, 9, PortState::Written},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sender.Send(c.step, kT0 + c.at), c.state) << "step " << int(c.step);
@@ -73,17 +75,16 @@ TEST_P(NetworkSenderTest, AFrameALittleLateDoesNotHoldBackTheNext)
 {
     LoopbackReceiver receiver(GetParam());
     NetworkSender sender(receiver.Address(40), Source(), NoLookup());
-    // Steps every millisecond against a 25 ms frame period; the frame due at 25 ms goes a
-    // step late, at 26 ms. The next is still due at 50 ms, not 51 ms: otherwise every such
-    // slip costs a step, and the rate stays under the cap.
+    // A 25 ms frame period; the frame due at 25 ms goes 2 ms late. The next is still due
+    // at 50 ms, not 52 ms: otherwise every such slip is lost, and the rate stays under the cap.
     EXPECT_EQ(sender.Send(1, kT0), PortState::Written);
-    EXPECT_EQ(sender.Send(2, kT0 + 26ms), PortState::Written);
-    EXPECT_EQ(sender.Send(3, kT0 + 49ms), PortState::Skipped);
-    EXPECT_EQ(sender.Send(4, kT0 + 50ms), PortState::Written);
-    // Far later than that, the frames count from the late one.
-    EXPECT_EQ(sender.Send(5, kT0 + 90ms), PortState::Written);
-    EXPECT_EQ(sender.Send(6, kT0 + 110ms), PortState::Skipped);
-    EXPECT_EQ(sender.Send(7, kT0 + 115ms), PortState::Written);
+    EXPECT_EQ(sender.Send(2, kT0 + 27ms), PortState::Written);
+    EXPECT_EQ(sender.Send(3, kT0 + 43ms), PortState::Skipped) << "too early for the frame due at 50 ms";
+    EXPECT_EQ(sender.Send(4, kT0 + 49ms), PortState::Written) << "a step early takes it";
+    // Far later than its time, the schedule starts again from the late frame.
+    EXPECT_EQ(sender.Send(5, kT0 + 100ms), PortState::Written);
+    EXPECT_EQ(sender.Send(6, kT0 + 115ms), PortState::Skipped);
+    EXPECT_EQ(sender.Send(7, kT0 + 120ms), PortState::Written);
     for (const int step : {1, 2, 4, 5, 7}) {
         const auto frame = receiver.Next();
         ASSERT_TRUE(frame);
