@@ -18,7 +18,7 @@ int MakeFolder(const std::string& path)
 int MakeConfigFolder(std::string& path)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification asks for an absolute path, and ignores anything else.
+    // XDG_CONFIG_HOME counts only as an absolute path; anything else is ignored, as the desktop does.
     if (config != nullptr && config[0] == '/') {
         path = config;
     } else {
