@@ -39,7 +39,9 @@ int main(int argc, char** argv)
     // Qt sees none of the arguments: the program reads only its own options, and
     // "-style" or "-reverse" are not among them.
     int qtArgumentCount = 1;
+    UnreachableDisplayGuard displayGuard;
     QApplication app(qtArgumentCount, argv);
+    displayGuard.Release();
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     // Ties the running window to the menu entry: by this name on Wayland, and on X11 by the
     // window's class, which Qt takes from the application's name ("Korbisa", the entry's

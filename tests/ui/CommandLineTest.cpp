@@ -18,13 +18,16 @@ struct ProgramRun {
     QString error;
 };
 
-// The program as a user starts it from a terminal with no display at all.
-ProgramRun RunProgram(const QStringList& arguments)
+// The program as a user starts it from a terminal with no display at all, or with only
+// the one `display` names (as "DISPLAY=:97").
+ProgramRun RunProgram(const QStringList& arguments, const QString& display = {})
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(display));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(display.section('=', 0, 0), display.section('=', 1));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(RAVELON_PROGRAM), arguments);
     if (!program.waitForFinished(60'000)) {
@@ -73,6 +76,17 @@ TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.error, "ravelon: no display: set DISPLAY or WAYLAND_DISPLAY, or use --list-ports\n");
     EXPECT_EQ(run.out, "");
+}
+
+TEST(CommandLine, ADisplayThatCannotBeReachedIsSaidInOneLineWithoutAnAbort)
+{
+    // No server listens on display 97 or on a Wayland socket of that name.
+    for (const QString& display : {QStringLiteral("DISPLAY=:97"), QStringLiteral("WAYLAND_DISPLAY=ravelon-gone-97")}) {
+        const ProgramRun run = RunProgram({}, display);
+        EXPECT_EQ(run.exitCode, 1) << display.toStdString() << ": " << run.error.toStdString();
+        EXPECT_EQ(run.error, "ravelon: no display: " + display + " cannot be reached; set DISPLAY or WAYLAND_DISPLAY, or use --list-ports\n");
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
