@@ -1,6 +1,7 @@
 // A serial board at 1 ms, through a pseudo-terminal: steps per second against the bare
-// timer loop (the same target as the output thread's), and how long a byte takes from
-// the write to its arrival on the far side.
+// timer loop (the same target as the output thread's), how long a byte takes from
+// the write to its arrival on the far side, and how many stale steps a board that
+// stopped reading finds when it reads again.
 
 #include "bench/Bench.h"
 #include "core/PinnedSteps.h"
@@ -11,6 +12,7 @@
 #include "playback/linux/TimerFdStepTimer.h"
 #include "support/PseudoTerminal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -27,6 +29,12 @@ constexpr auto kRunLength = 4000ms;
 constexpr auto kInterval = 1ms;
 constexpr double kStepsPerSecondTarget = 0.998;
 constexpr std::size_t kMostSteps = 2 * 4000 + 64;
+constexpr auto kStall = 6000ms;
+constexpr std::size_t kMostStale = 4;
+// Linux hands each byte written to a pseudo-terminal on at once to its far end's own
+// input, which holds this many for a reader that has stopped; nothing on the writer's
+// end can count or drop them.
+constexpr std::size_t kFarEndHolds = 4095;
 
 // Steps per second over the time the steps took, first to last.
 double StepsPerSecond(const std::vector<Clock::time_point>& stamps)
@@ -137,6 +145,36 @@ SerialRun PlayToPseudoTerminal(const StepBytes& steps)
     return run;
 }
 
+// The board reads for a while, stops for kStall while the steps go on, then reads
+// again: what it finds at once is stale (at most one step of it may be fresh).
+struct Resume {
+    std::size_t playedWhileStopped = 0;
+    std::size_t found = 0;
+};
+
+Resume StallAndResume(const StepBytes& steps)
+{
+    PseudoTerminal board;
+    OutputThread output({steps, std::make_shared<SerialWriter>(board.Device(), SerialWriter::Timing{0ms, 1000ms}),
+                         MakeSystemStepTimer(), kInterval, {}});
+    for (const auto until = Clock::now() + 500ms; Clock::now() < until;)
+        if (board.AwaitArrival(20ms))
+            board.Take();
+    const auto before = output.StepsPlayed();
+    std::this_thread::sleep_for(kStall);
+    Resume resume;
+    resume.playedWhileStopped = output.StepsPlayed() - before;
+    // Until the line is quiet for a fraction of a step: the reader's side hands on the
+    // rest of what it holds within microseconds of the first read.
+    do {
+        resume.found += board.Take().size();
+        std::this_thread::sleep_for(200us);
+    } while (board.AwaitArrival(0ms));
+    output.Stop();
+    output.WaitUntilFinished(1s);
+    return resume;
+}
+
 void Run()
 {
     StepTable table(257);
@@ -166,6 +204,15 @@ void Run()
                   ratio >= kStepsPerSecondTarget);
     std::printf("write to arrival, over %zu bytes (the reader's wake-up included): p50 %.0f us, p99 %.0f us, max %.0f us\n",
                 latencyUs.size(), bench::Percentile(latencyUs, 0.50), bench::Percentile(latencyUs, 0.99), bench::Largest(latencyUs));
+
+    pinned.emplace(table);
+    const Resume resume = StallAndResume(pinned->Bytes());
+    pinned.reset();
+    std::printf("a board that stops reading for %.0f s (%zu steps played meanwhile) finds %zu steps when it reads again; "
+                "its own side holds up to %zu of them, out of any writer's reach\n",
+                std::chrono::duration<double>(kStall).count(), resume.playedWhileStopped, resume.found, kFarEndHolds);
+    bench::Report("stale steps found on resuming after the stop", static_cast<double>(resume.found), "steps", "at most 4",
+                  resume.found <= kMostStale);
 }
 
 const bench::Register registered("serial", Run);

@@ -4,8 +4,8 @@
 
 SerialWriter::SerialWriter(std::string device, Timing timing)
     : line_(std::move(device))
-    , timing_(timing)
-    , retry_(timing.retry)
+    , timing_(std::move(timing))
+    , retry_(timing_.retry)
 {
 }
 
@@ -13,7 +13,7 @@ PortReady SerialWriter::Open(const std::function<bool()>& stopping)
 {
     if (!line_.Open()) {
         // Kept for the first step, which reports it; the retry period starts now.
-        Failed(line_.Error());
+        Failed(line_.Error(), timing_.clock());
         return PortReady::Now;
     }
     WaitUntilReady(stopping);
@@ -24,9 +24,9 @@ void SerialWriter::WaitUntilReady(const std::function<bool()>& stopping)
 {
     // Short slices, so that Stop is heard within one.
     constexpr std::chrono::milliseconds kSlice{20};
-    const auto deadline = RetryPacer::Clock::now() + timing_.readyWait;
+    const auto deadline = timing_.clock() + timing_.readyWait;
     while (!stopping()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RetryPacer::Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - timing_.clock());
         if (left <= std::chrono::milliseconds::zero())
             return;
         const SerialLine::Heard heard = line_.Listen(std::min(left, kSlice));
@@ -40,11 +40,11 @@ PortState SerialWriter::Write(std::uint8_t value)
 {
     // A board that comes back is not waited for: the steps go on, and it takes them once it runs.
     if (!line_.IsOpen()) {
-        const auto now = RetryPacer::Clock::now();
+        const auto now = timing_.clock();
         if (!retry_.MayTry(now))
             return PortState::Unavailable;
         if (!line_.Open())
-            return Failed(line_.Error());
+            return Failed(line_.Error(), now);
     }
     if (line_.Queued() > kMaxQueued)
         return PortState::Skipped;
@@ -58,12 +58,12 @@ PortState SerialWriter::Write(std::uint8_t value)
     }
     const int error = line_.Error();
     line_.Close();
-    return Failed(error);
+    return Failed(error, timing_.clock());
 }
 
-PortState SerialWriter::Failed(int error)
+PortState SerialWriter::Failed(int error, RetryPacer::Clock::time_point now)
 {
     lastError_ = error;
-    retry_.Failed(RetryPacer::Clock::now());
+    retry_.Failed(now);
     return PortState::Unavailable;
 }

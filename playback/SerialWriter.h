@@ -8,7 +8,9 @@
 //   to after the wait.
 // - A write never blocks. Where the driver tells how much it still holds for the
 //   device, a step whose byte would wait behind more than kMaxQueued is skipped, so a
-//   board that stops reading cannot make the lights lag by seconds.
+//   board that stops reading cannot make the lights lag by seconds. A pseudo-terminal
+//   does not tell (see SerialLine::Queued): a stand-in that stops reading gets the
+//   steps of its pause when it reads again, and only it can drop them.
 // - A line that fails (the board unplugged) is closed and opened again at most once a
 //   retry period; the steps meanwhile are reported Unavailable.
 
@@ -17,6 +19,7 @@
 #include "playback/SerialLine.h"
 
 #include <chrono>
+#include <functional>
 
 class SerialWriter final : public PortWriter {
 public:
@@ -25,6 +28,8 @@ public:
     struct Timing {
         std::chrono::milliseconds readyWait{3000};
         std::chrono::milliseconds retry{1000};
+        // What the waits and the retry period are measured on.
+        std::function<RetryPacer::Clock::time_point()> clock = RetryPacer::Clock::now;
     };
 
     explicit SerialWriter(std::string device, Timing timing);
@@ -40,7 +45,7 @@ public:
     std::string Device() const override { return line_.Device(); }
 
 private:
-    PortState Failed(int error);
+    PortState Failed(int error, RetryPacer::Clock::time_point now);
     void WaitUntilReady(const std::function<bool()>& stopping);
 
     SerialLine line_;

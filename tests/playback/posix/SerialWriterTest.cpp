@@ -57,7 +57,7 @@ struct SerialPlaying : ::testing::Test {
     std::vector<std::uint8_t> arrived;
 };
 
-constexpr SerialWriter::Timing kNoWait{0ms, 1000ms};
+const SerialWriter::Timing kNoWait{0ms, 1000ms};
 
 } // namespace
 
@@ -152,15 +152,19 @@ TEST(SerialWriter, AGoneDeviceIsTriedAgainOnlyOnceARetryPeriod)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ravelon-retry-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path name = folder / "ttyBOARD";
-    SerialWriter writer(name.string(), {0ms, 500ms});
+    // The writer's clock, moved by the test.
+    RetryPacer::Clock::time_point now{};
+    SerialWriter writer(name.string(), {0ms, 500ms, [&now] { return now; }});
     EXPECT_EQ(writer.Open([] { return false; }), PortReady::Now) << "nothing to wait for";
     EXPECT_EQ(writer.Write(1), PortState::Unavailable);
     EXPECT_EQ(writer.LastError(), ENOENT);
 
     PseudoTerminal board;
     std::filesystem::create_symlink(board.Device(), name);
-    EXPECT_EQ(writer.Write(2), PortState::Unavailable) << "not tried again at every step";
-    ASSERT_TRUE(Eventually([&] { return writer.Write(3) == PortState::Written; }));
+    now += 499ms;
+    EXPECT_EQ(writer.Write(2), PortState::Unavailable) << "not tried again within the period, though the device is back";
+    now += 1ms;
+    EXPECT_EQ(writer.Write(3), PortState::Written);
     ASSERT_TRUE(board.AwaitArrival(20s));
     EXPECT_EQ(board.Take(), std::vector<std::uint8_t>{3});
     writer.Close();
