@@ -30,7 +30,6 @@ constexpr auto kInterval = 1ms;
 constexpr double kStepsPerSecondTarget = 0.998;
 constexpr std::size_t kMostSteps = 2 * 4000 + 64;
 constexpr auto kStall = 6000ms;
-constexpr std::size_t kMostStale = 4;
 // Linux hands each byte written to a pseudo-terminal on at once to its far end's own
 // input, which holds this many for a reader that has stopped; nothing on the writer's
 // end can count or drop them.
@@ -211,8 +210,12 @@ void Run()
     std::printf("a board that stops reading for %.0f s (%zu steps played meanwhile) finds %zu steps when it reads again; "
                 "its own side holds up to %zu of them, out of any writer's reach\n",
                 std::chrono::duration<double>(kStall).count(), resume.playedWhileStopped, resume.found, kFarEndHolds);
-    bench::Report("stale steps found on resuming after the stop", static_cast<double>(resume.found), "steps", "at most 4",
-                  resume.found <= kMostStale);
+    // No target: a pseudo-terminal tells the writer nothing of what its far end holds, so
+    // this is what a stand-in that stops reading must drop itself. A UART or USB board
+    // says it holds bytes, and the writer skips steps once it has held them for a few ms.
+    std::printf("stale steps found on resuming after the stop: %zu steps (no target: a pseudo-terminal cannot be guarded "
+                "from the writer's side)\n",
+                resume.found);
 }
 
 const bench::Register registered("serial", Run);

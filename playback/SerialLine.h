@@ -30,7 +30,8 @@ public:
     enum class Heard { Byte, Nothing, Failed };
     // Waits at most `limit` for the device to send something, and takes what came.
     Heard Listen(std::chrono::milliseconds limit);
-    // Bytes the driver still holds for the device; -1 when it cannot be asked. A Linux
+    // What the driver still holds for the device, in its own units (a UART's counts bytes,
+    // a USB CDC board's whole write buffers); -1 when it cannot be asked. A Linux
     // pseudo-terminal says 0 however much its far end has not read: it hands each byte
     // on at once to the far end's own input, which nothing on this end can count or
     // drop (tcflush reaches only what is still on its way there).

@@ -6,6 +6,7 @@ SerialWriter::SerialWriter(std::string device, Timing timing)
     : line_(std::move(device))
     , timing_(std::move(timing))
     , retry_(timing_.retry)
+    , backlog_(timing_.backlog)
 {
 }
 
@@ -46,7 +47,9 @@ PortState SerialWriter::Write(std::uint8_t value)
         if (!line_.Open())
             return Failed(line_.Error(), now);
     }
-    if (line_.Queued() > kMaxQueued)
+    // A count that cannot be asked is no sign of a backlog: the send that follows tells
+    // whether the line still works.
+    if (!backlog_.MaySend(line_.Queued() > 0, timing_.clock()))
         return PortState::Skipped;
     switch (line_.Send(value)) {
     case SerialLine::Sent::Sent:

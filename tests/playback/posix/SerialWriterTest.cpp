@@ -154,7 +154,7 @@ TEST(SerialWriter, AGoneDeviceIsTriedAgainOnlyOnceARetryPeriod)
     const std::filesystem::path name = folder / "ttyBOARD";
     // The writer's clock, moved by the test.
     RetryPacer::Clock::time_point now{};
-    SerialWriter writer(name.string(), {0ms, 500ms, [&now] { return now; }});
+    SerialWriter writer(name.string(), {.readyWait = 0ms, .retry = 500ms, .clock = [&now] { return now; }});
     EXPECT_EQ(writer.Open([] { return false; }), PortReady::Now) << "nothing to wait for";
     EXPECT_EQ(writer.Write(1), PortState::Unavailable);
     EXPECT_EQ(writer.LastError(), ENOENT);
