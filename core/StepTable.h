@@ -72,6 +72,9 @@ public:
     void ByteToStep(int value, int row);
     void RenumberSteps();
 
+    // The bit of a step byte that channel column 1..8 drives.
+    static std::uint8_t ChannelBit(int column) { return static_cast<std::uint8_t>(1u << (column - 1)); }
+
     // Channels whose cell holds exactly "X", as a step byte.
     std::uint8_t MarkBits(int row) const;
 
@@ -115,7 +118,6 @@ private:
     using Key = std::pair<int, int>;  // (column, row), ordered column first so a column's rows are a range
 
     static bool IsChannel(int column) { return column >= 1 && column <= kChannelCount; }
-    static std::uint8_t ChannelBit(int column) { return static_cast<std::uint8_t>(1u << (column - 1)); }
     bool HasBits(int row) const { return row >= 0 && static_cast<std::size_t>(row) < bits_.size(); }
     // Makes rows up to `row` dense, unless `row` lies so far out that it belongs in the side map.
     bool MakeDense(int row);

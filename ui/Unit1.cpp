@@ -485,11 +485,10 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
     if (model_->StruckThrough(column, row))
         painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
     const std::string cell = Steps().Cells(column, row);
-    if (column == 0 && row > 0 && cell == std::to_string(row)) {
+    if (const std::optional<ShownStepNumber> shown = column == 0 ? OwnStepNumberShown(row, cell) : std::nullopt) {
         // The row's own number, cut to what the narrow column holds; every hundredth in reverse.
-        const ShownStepNumber shown = StepNumberShown(row);
-        const QString digits = QString::fromStdString(shown.digits);
-        if (shown.hundredMark) {
+        const QString digits = QString::fromStdString(shown->digits);
+        if (shown->hundredMark) {
             painter.fillRect(rect, colors.text);
             Grid->CellPainter().DrawText(painter, rect, digits, colors.background);
         } else {

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <optional>
+
 namespace {
 
 BSTR Text(const std::wstring& text)
@@ -14,12 +16,20 @@ bool IsSelf(const VARIANT& child)
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
-// The facts of the control itself; everything else is the standard object's.
+void GiveId(long id, VARIANT* out)
+{
+    out->vt = VT_I4;
+    out->lVal = id;
+}
+
+// The facts of the control itself and of its parts; everything else is the standard object's.
 class Accessible final : public IAccessible {
 public:
-    Accessible(IAccessible* standard, std::function<AccessibleFacts()> facts)
-        : standard_(standard)
+    Accessible(HWND window, IAccessible* standard, std::function<AccessibleFacts()> facts, AccessibleParts parts)
+        : window_(window)
+        , standard_(standard)
         , facts_(std::move(facts))
+        , parts_(std::move(parts))
     {
     }
     ~Accessible() { standard_->Release(); }
@@ -49,28 +59,40 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { *count = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
+    {
+        *count = parts_.count ? parts_.count() : 0;
+        return S_OK;
+    }
+    // Parts are simple elements: the caller asks this object about them by id.
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** child) override { *child = nullptr; return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override { return Give(child, facts_().name, name); }
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Give(child, facts_().value, value); }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return Give(child, facts_().description, text); }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override { return Give(child, &AccessibleFacts::name, name); }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Give(child, &AccessibleFacts::value, value); }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
+    {
+        return Give(child, &AccessibleFacts::description, text);
+    }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        if (!IsSelf(child))
+        const std::optional<AccessibleFacts> facts = FactsOf(child);
+        if (!facts)
             return E_INVALIDARG;
-        role->vt = VT_I4;
-        role->lVal = facts_().role;
+        GiveId(facts->role, role);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
-        if (!IsSelf(child))
+        const std::optional<AccessibleFacts> facts = FactsOf(child);
+        if (!facts)
             return E_INVALIDARG;
-        VARIANT standard;
-        VariantInit(&standard);
-        standard_->get_accState(child, &standard);
-        state->vt = VT_I4;
-        state->lVal = (standard.vt == VT_I4 ? standard.lVal : 0) | facts_().state;
+        long standardState = 0;
+        if (IsSelf(child)) {
+            VARIANT standard;
+            VariantInit(&standard);
+            standard_->get_accState(child, &standard);
+            standardState = standard.vt == VT_I4 ? standard.lVal : 0;
+        }
+        GiveId(standardState | facts->state, state);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override { *help = nullptr; return S_FALSE; }
@@ -81,40 +103,85 @@ public:
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* keys) override { *keys = nullptr; return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return standard_->get_accFocus(focus); }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
+    {
+        if (parts_.focused && GetFocus() == window_) {
+            GiveId(parts_.focused(), focus);
+            return S_OK;
+        }
+        return standard_->get_accFocus(focus);
+    }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override { return standard_->get_accSelection(selection); }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* action) override { *action = nullptr; return S_FALSE; }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
     {
-        return standard_->accLocation(left, top, width, height, child);
+        if (IsSelf(child))
+            return standard_->accLocation(left, top, width, height, child);
+        if (!IsPart(child) || !parts_.bounds)
+            return E_INVALIDARG;
+        const RECT bounds = parts_.bounds(child.lVal);
+        POINT topLeft{bounds.left, bounds.top};
+        ClientToScreen(window_, &topLeft);
+        *left = topLeft.x;
+        *top = topLeft.y;
+        *width = bounds.right - bounds.left;
+        *height = bounds.bottom - bounds.top;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
         return standard_->accNavigate(direction, start, end);
     }
-    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override { return standard_->accHitTest(x, y, child); }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override
+    {
+        const HRESULT standard = standard_->accHitTest(x, y, child);
+        if (standard != S_OK || !parts_.hit || !IsSelf(*child))
+            return standard;
+        POINT point{x, y};
+        ScreenToClient(window_, &point);
+        GiveId(parts_.hit(point), child);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
-    static HRESULT Give(const VARIANT& child, const std::wstring& text, BSTR* out)
+    bool IsPart(const VARIANT& child) const
     {
-        if (!IsSelf(child))
+        return child.vt == VT_I4 && parts_.count && child.lVal >= 1 && child.lVal <= parts_.count();
+    }
+
+    std::optional<AccessibleFacts> FactsOf(const VARIANT& child) const
+    {
+        if (IsSelf(child))
+            return facts_();
+        if (IsPart(child) && parts_.facts)
+            return parts_.facts(child.lVal);
+        return std::nullopt;
+    }
+
+    HRESULT Give(const VARIANT& child, std::wstring AccessibleFacts::*text, BSTR* out) const
+    {
+        const std::optional<AccessibleFacts> facts = FactsOf(child);
+        if (!facts)
             return E_INVALIDARG;
-        *out = Text(text);
+        *out = Text((*facts).*text);
         return *out ? S_OK : S_FALSE;
     }
 
     LONG references_ = 1;
+    HWND window_;
     IAccessible* standard_;
     std::function<AccessibleFacts()> facts_;
+    AccessibleParts parts_;
 };
 
 } // namespace
 
-LRESULT AccessibleControl::Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts)
+LRESULT AccessibleControl::Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts,
+                                  const AccessibleParts& parts)
 {
     if (static_cast<long>(lParam) != OBJID_CLIENT)
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
@@ -122,7 +189,7 @@ LRESULT AccessibleControl::Answer(HWND window, WPARAM wParam, LPARAM lParam, con
     // __uuidof, not IID_IAccessible: MinGW's constant of that name does not hold the right id.
     if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))
         return 0;
-    auto* accessible = new Accessible(standard, facts);
+    auto* accessible = new Accessible(window, standard, facts, parts);
     const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
     accessible->Release();
     return answer;

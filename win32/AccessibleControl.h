@@ -17,9 +17,24 @@ struct AccessibleFacts {
     std::wstring value;
 };
 
+// The parts of a control that has some (the grid's cells in view), as MSAA's simple
+// elements: ids 1 to count(), no objects of their own. Asked each time a reader asks, so
+// they follow scrolling and edits without being kept anywhere.
+struct AccessibleParts {
+    std::function<long()> count;
+    std::function<AccessibleFacts(long id)> facts;
+    // In the control's client coordinates.
+    std::function<RECT(long id)> bounds;
+    // The part under a client point, or CHILDID_SELF.
+    std::function<long(POINT)> hit;
+    // The part with the keyboard cursor, or CHILDID_SELF.
+    std::function<long()> focused;
+};
+
 namespace AccessibleControl {
 
 // The answer to WM_GETOBJECT for `window`; `facts` is asked each time a reader asks.
-LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts);
+LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, const std::function<AccessibleFacts()>& facts,
+               const AccessibleParts& parts = {});
 
 } // namespace AccessibleControl

@@ -2,12 +2,14 @@
 
 #include "win32/AccessibleControl.h"
 #include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <oleacc.h>
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -76,7 +78,21 @@ void StringGrid::TableChanged()
 {
     cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     UpdateScrollRange();
+    CellsChanged();
+}
+
+void StringGrid::CellsChanged()
+{
     Invalidate();
+    // Edits are made at the cursor, so the cell there is the one a reader hears of; playing
+    // changes no cell, so nothing here is sent at the step rate.
+    if (GetFocus() == hwnd_) {
+        const long part = PartOf(cursor_.Focus());
+        if (part != CHILDID_SELF) {
+            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, part);
+            NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, part);
+        }
+    }
 }
 
 std::pair<int, int> StringGrid::MouseToCell(int x, int y) const
@@ -171,6 +187,64 @@ void StringGrid::MoveCursor(GridCell to, bool extend)
     Invalidate();
 }
 
+int StringGrid::StepLinesInView() const
+{
+    const auto linesInTable = std::int64_t{table_.RowCount()} - topRow_;
+    return static_cast<int>(std::clamp<std::int64_t>((ClientHeight() - 1) / (rowHeight_ + lineWidth_), 0, linesInTable));
+}
+
+long StringGrid::PartOf(GridCell cell) const
+{
+    const int line = cell.row - topRow_ + 1;
+    if (cell.column < 1 || cell.column > StepTable::kChannelCount || line < 1 || line > StepLinesInView())
+        return CHILDID_SELF;
+    return static_cast<long>(line - 1) * StepTable::kChannelCount + cell.column;
+}
+
+GridCell StringGrid::CellOfPart(long part) const
+{
+    const long index = part - 1;
+    return {static_cast<int>(index % StepTable::kChannelCount) + 1, topRow_ + static_cast<int>(index / StepTable::kChannelCount)};
+}
+
+// Only the rows in view are parts: a sequence of a billion steps would have more cells
+// than a part id can count, and a reader asks about what is shown.
+AccessibleParts StringGrid::CellParts()
+{
+    AccessibleParts parts;
+    parts.count = [this] { return static_cast<long>(StepLinesInView()) * StepTable::kChannelCount; };
+    parts.facts = [this](long part) {
+        const GridCell cell = CellOfPart(part);
+        const bool on = (table_.StepToByte(cell.row) & StepTable::ChannelBit(cell.column)) != 0;
+        long state = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | (on ? STATE_SYSTEM_CHECKED : 0);
+        const CellRect selection = cursor_.Selection();
+        if (cell.column >= selection.left && cell.column <= selection.right && cell.row >= selection.top && cell.row <= selection.bottom)
+            state |= STATE_SYSTEM_SELECTED;
+        if (GetFocus() == hwnd_ && cell == cursor_.Focus())
+            state |= STATE_SYSTEM_FOCUSED;
+        return AccessibleFacts{Widen(GridCellName(cell.column, cell.row)), L"", ROLE_SYSTEM_CELL, state, Widen(GridCellValue(on))};
+    };
+    parts.bounds = [this](long part) {
+        const GridCell cell = CellOfPart(part);
+        const int left = cell.column * (columnWidth_ + lineWidth_);
+        const int top = (cell.row - topRow_ + 1) * (rowHeight_ + lineWidth_);
+        return RECT{left, top, left + columnWidth_, top + rowHeight_};
+    };
+    parts.hit = [this](POINT point) {
+        const auto [column, row] = MouseToCell(point.x, point.y);
+        return PartOf({column, row});
+    };
+    parts.focused = [this] { return PartOf(cursor_.Focus()); };
+    return parts;
+}
+
+// Readers follow the keyboard by this event; a cursor scrolled out of view is the grid's own focus.
+void StringGrid::TellFocus()
+{
+    if (GetFocus() == hwnd_)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, PartOf(cursor_.Focus()));
+}
+
 void StringGrid::Press(EditButton button, LPARAM where, bool doubleClick, bool shift)
 {
     const auto [column, row] = MouseToCell(GET_X_LPARAM(where), GET_Y_LPARAM(where));
@@ -179,6 +253,7 @@ void StringGrid::Press(EditButton button, LPARAM where, bool doubleClick, bool s
         if (!doubleClick && column >= 1 && row >= 1) {
             // No scrolling here: the second press of a double click must land on the same cell.
             MoveCursor({column, row}, shift);
+            TellFocus();
             dragging_ = true;
             SetCapture(hwnd_);
         }
@@ -206,6 +281,7 @@ void StringGrid::Key(WPARAM key)
     const GridCell target = cursor_.KeyTarget(gridKey, control, FullStepRows());
     MoveCursor(target, shift);
     ScrollTo(GridCursor::TopRowShowing(target.row, topRow_, FullStepRows()));
+    TellFocus();
 }
 
 void StringGrid::Scroll(int request)
@@ -295,6 +371,7 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (target != cursor_.Focus()) {
                 MoveCursor(target, true);
                 ScrollTo(GridCursor::TopRowShowing(target.row, topRow_, FullStepRows()));
+                TellFocus();
             }
         }
         if (onMove) {
@@ -318,11 +395,17 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // mnemonic (Alt with them still is); Tab and Escape stay the window's.
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_GETOBJECT:
-        return AccessibleControl::Answer(hwnd_, wParam, lParam, [] {
-            return AccessibleFacts{L"Steps", L"Each row is a step, played top to bottom; columns 1 to 8 are the channels",
-                                   ROLE_SYSTEM_TABLE, 0, L""};
-        });
+        return AccessibleControl::Answer(
+            hwnd_, wParam, lParam,
+            [] {
+                return AccessibleFacts{L"Steps", L"Each row is a step, played top to bottom; columns 1 to 8 are the channels",
+                                       ROLE_SYSTEM_TABLE, 0, L""};
+            },
+            CellParts());
     case WM_SETFOCUS:
+        Invalidate();
+        TellFocus();
+        return 0;
     case WM_KILLFOCUS:
         Invalidate();
         return 0;
@@ -384,13 +467,20 @@ void StringGrid::PaintCells(HDC dc, int width, int height)
             if (struck && struck(column, row))
                 Fill(dc, left, top + MulDiv(4, rowHeight_, GridCursor::kRowHeight), columnWidth_,
                      std::max(2, MulDiv(2, rowHeight_, GridCursor::kRowHeight)), RGB(255, 0, 0));
-            const std::wstring cell = Widen(table_.Cells(column, row));
+            const std::string cellText = table_.Cells(column, row);
+            const std::optional<ShownStepNumber> number = column == 0 ? OwnStepNumberShown(row, cellText) : std::nullopt;
+            const std::wstring cell = Widen(number ? number->digits : cellText);
             if (cell.empty())
                 continue;
+            if (number && number->hundredMark) {
+                // Every hundredth row's number in reverse, so the place in a long sequence reads at a glance.
+                Fill(dc, left, top, columnWidth_, rowHeight_, text);
+                text = background;
+            }
             SIZE extent{};
             GetTextExtentPoint32W(dc, cell.c_str(), static_cast<int>(cell.size()), &extent);
-            // A step number cut to its first digits would name another row: whole or not at all.
-            if (column == 0 && row > 0 && extent.cx > columnWidth_ - 1)
+            // Other text cut short in the first column would read as another row's number: whole or not at all.
+            if (!number && column == 0 && row > 0 && extent.cx > columnWidth_ - 1)
                 continue;
             SetTextColor(dc, text);
             const RECT clip{left, top, left + columnWidth_, top + rowHeight_};

@@ -6,6 +6,7 @@
 
 #include "core/Editing.h"
 #include "core/StepTable.h"
+#include "win32/AccessibleControl.h"
 #include "window/GridCursor.h"
 
 #include <windows.h>
@@ -30,6 +31,8 @@ public:
 
     // After anything changed the table's row count or cells.
     void TableChanged();
+    // After cells changed and the row count did not.
+    void CellsChanged();
     void SetDpi(int dpi);
 
     // (column, row) under a client point; header cells give 0 for their header coordinate,
@@ -57,6 +60,12 @@ private:
     int ClientHeight() const;
     void UpdateScrollRange();
     void PaintCells(HDC dc, int width, int height);
+    // The channel cells in view, as a screen reader knows them: part ids 1 up, row by row.
+    int StepLinesInView() const;
+    long PartOf(GridCell cell) const;
+    GridCell CellOfPart(long part) const;
+    AccessibleParts CellParts();
+    void TellFocus();
 
     StepTable& table_;
     HWND hwnd_ = nullptr;

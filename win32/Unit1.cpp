@@ -673,7 +673,7 @@ void TLightF::StepsChanged()
 
 void TLightF::RepaintGrid()
 {
-    grid_->Invalidate();
+    grid_->CellsChanged();
 }
 
 void TLightF::RepaintRows(std::initializer_list<int> rows)

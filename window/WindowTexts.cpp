@@ -32,9 +32,31 @@ ShownStepNumber StepNumberShown(int row)
     return {std::string(1, static_cast<char>('0' + lastTwo / 10)) + static_cast<char>('0' + lastTwo % 10), lastTwo == 0};
 }
 
+std::optional<ShownStepNumber> OwnStepNumberShown(int row, const std::string& cell)
+{
+    if (row <= 0 || cell != std::to_string(row))
+        return std::nullopt;
+    return StepNumberShown(row);
+}
+
 std::string CellHint(int column, int row, int rowCount)
 {
     return "Col: " + std::to_string(column) + ",  Row: " + std::to_string(row) + '\n' + std::to_string(rowCount - 1) + " time lines";
+}
+
+std::string GridRowName(int row)
+{
+    return "Step " + std::to_string(row);
+}
+
+std::string GridColumnName(int column)
+{
+    return "Channel " + std::to_string(column);
+}
+
+std::string GridCellName(int column, int row)
+{
+    return GridRowName(row) + ", channel " + std::to_string(column);
 }
 
 std::optional<std::string> LoadWarning(const LoadResult& result, const std::string& shownName, const std::string& shownReason)

@@ -32,9 +32,20 @@ struct ShownStepNumber {
     bool operator==(const ShownStepNumber&) const = default;
 };
 ShownStepNumber StepNumberShown(int row);
+// How the first column shows `cell`, the text it holds for step `row`, when that is the
+// row's own number; any other text is shown whole or not at all.
+std::optional<ShownStepNumber> OwnStepNumberShown(int row, const std::string& cell);
 
 // The grid's hint over cell (column, row) of a table with `rowCount` rows.
 std::string CellHint(int column, int row, int rowCount);
+
+// What a screen reader is told of the grid, in the same words on every face: a row by its
+// step number in full (the column of numbers shows only two digits past 99), a channel
+// column by its number, and a cell by both, its value saying whether the channel is lit.
+std::string GridRowName(int row);
+std::string GridColumnName(int column);
+std::string GridCellName(int column, int row);
+inline const char* GridCellValue(bool on) { return on ? "on" : "off"; }
 
 // The warning a load ends with, or nothing: a loaded or cancelled file says
 // nothing, and an empty one only beeps.

@@ -2,6 +2,8 @@
 // dialog's own message loop, as a user would: type, press, read what it says.
 #include "win32/FormDialog.h"
 
+#include "support/windows/ThreadWindows.h"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -15,21 +17,9 @@ namespace {
 // One step a tick, each run inside the form's modal loop.
 std::deque<std::function<void(HWND form)>> steps;
 
-BOOL CALLBACK FindForm(HWND window, LPARAM found)
-{
-    wchar_t type[32] = L"";
-    GetClassNameW(window, type, 32);
-    if (std::wstring(type) == L"RavelonForm" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD)
 {
-    HWND form = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindForm, reinterpret_cast<LPARAM>(&form));
+    HWND form = VisibleThreadWindow(L"RavelonForm");
     if (!form)
         return;
     if (steps.empty()) {

@@ -8,6 +8,8 @@
 #include "win32/Unit1.h"
 #include "window/WindowTexts.h"
 
+#include "support/windows/ThreadWindows.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include <oleacc.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -42,28 +45,6 @@ std::vector<std::wstring> dialogTexts;
 // What the next model's form gets done to it, given the form's window.
 std::deque<std::function<void(HWND form)>> formAnswers;
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM found)
-{
-    wchar_t type[16] = L"";
-    GetClassNameW(window, type, 16);
-    if (std::wstring(type) == L"#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK FindForm(HWND window, LPARAM found)
-{
-    wchar_t type[32] = L"";
-    GetClassNameW(window, type, 32);
-    if (std::wstring(type) == L"RavelonForm" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CALLBACK CollectText(HWND child, LPARAM text)
 {
     wchar_t type[16] = L"";
@@ -78,8 +59,7 @@ BOOL CALLBACK CollectText(HWND child, LPARAM text)
 
 void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
 {
-    HWND form = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindForm, reinterpret_cast<LPARAM>(&form));
+    HWND form = VisibleThreadWindow(L"RavelonForm");
     if (form) {
         if (formAnswers.empty()) {
             PostMessageW(form, WM_CLOSE, 0, 0);
@@ -90,8 +70,7 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
         answer(form);
         return;
     }
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = VisibleThreadWindow(L"#32770");
     if (!dialog)
         return;
     // A dialog nobody expected is cancelled, so the test fails on what it shows instead of hanging.
@@ -338,6 +317,99 @@ TEST_F(WindowSelfTest, StartsWithTheLayoutsTextsAndTakesMouseEdits)
     Click(TLightF::kFillBut2);
     EXPECT_EQ(Window().Steps().Cells(7, 11), "X");
     EXPECT_EQ(Window().Steps().Cells(6, 10), "X");
+}
+
+namespace {
+
+struct HeardEvent {
+    DWORD event;
+    LONG child;
+    bool operator==(const HeardEvent&) const = default;
+};
+std::vector<HeardEvent> heardEvents;
+
+void CALLBACK HearEvent(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG child, DWORD, DWORD)
+{
+    if (object == OBJID_CLIENT)
+        heardEvents.push_back({event, child});
+}
+
+VARIANT Part(long id)
+{
+    VARIANT part;
+    part.vt = VT_I4;
+    part.lVal = id;
+    return part;
+}
+
+std::wstring Said(IAccessible* accessible, long id, HRESULT (STDMETHODCALLTYPE IAccessible::*ask)(VARIANT, BSTR*))
+{
+    BSTR text = nullptr;
+    (accessible->*ask)(Part(id), &text);
+    std::wstring said(text ? text : L"");
+    SysFreeString(text);
+    return said;
+}
+
+long StateOf(IAccessible* accessible, long id)
+{
+    VARIANT state;
+    VariantInit(&state);
+    accessible->get_accState(Part(id), &state);
+    return state.vt == VT_I4 ? state.lVal : 0;
+}
+
+} // namespace
+
+// A screen reader learns the cells in view, each by its step and channel, whether it is lit,
+// and which has the cursor; it hears the cursor move and a cell change.
+TEST_F(WindowSelfTest, TheGridTellsScreenReadersTheCellsInViewAndTheCursor)
+{
+    IAccessible* grid = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Control(TLightF::kGrid), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&grid)),
+              S_OK);
+    long count = 0;
+    grid->get_accChildCount(&count);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(count % 8, 0);
+    const long lines = count / 8;
+    EXPECT_EQ(Said(grid, 1, &IAccessible::get_accName), L"Step 1, channel 1");
+    EXPECT_EQ(Said(grid, count, &IAccessible::get_accName), L"Step " + std::to_wstring(lines) + L", channel 8");
+    VARIANT role;
+    VariantInit(&role);
+    grid->get_accRole(Part(count), &role);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_CELL);
+    // Step 2, channel 3 is part 11: lines of eight, from the top row in view.
+    EXPECT_EQ(Said(grid, 11, &IAccessible::get_accValue), L"off");
+
+    heardEvents.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, HearEvent, GetCurrentProcessId(),
+                                               GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    PressCell(WM_LBUTTONDOWN, 3, 2);
+    Pump();
+    EXPECT_EQ(Said(grid, 11, &IAccessible::get_accValue), L"on");
+    EXPECT_NE(StateOf(grid, 11) & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_EQ(StateOf(grid, 12) & STATE_SYSTEM_CHECKED, 0);
+    Key(TLightF::kGrid, VK_RIGHT);
+    Pump();
+    VARIANT focus;
+    VariantInit(&focus);
+    grid->get_accFocus(&focus);
+    ASSERT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(focus.lVal, 12);
+    EXPECT_NE(StateOf(grid, 12) & STATE_SYSTEM_FOCUSED, 0);
+    UnhookWinEvent(hook);
+    const std::vector<HeardEvent> expected{{EVENT_OBJECT_FOCUS, 11}, {EVENT_OBJECT_VALUECHANGE, 11}, {EVENT_OBJECT_FOCUS, 12}};
+    for (const HeardEvent& event : expected)
+        EXPECT_NE(std::find(heardEvents.begin(), heardEvents.end(), event), heardEvents.end()) << event.event << " " << event.child;
+
+    // Scrolled, the parts are the rows now in view.
+    Key(TLightF::kGrid, VK_END, true);
+    const int top = Window().Grid().TopRow();
+    ASSERT_GT(top, 1);
+    EXPECT_EQ(Said(grid, 1, &IAccessible::get_accName), L"Step " + std::to_wstring(top) + L", channel 1");
+    grid->Release();
 }
 
 TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
