@@ -1,5 +1,7 @@
 #include "ui/StatusLamp.h"
 
+#include "ui/AccessibleEventPacer.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -66,11 +68,22 @@ void StatusLamp::SetOn(bool on)
     update();
     // Only when a screen reader listens: the lamps change up to 60 times a second.
     if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        if (!announcer_)
+            announcer_ = new AccessibleEventPacer([this] { AnnounceState(); }, this);
+        announcer_->Request();
     }
+}
+
+void StatusLamp::AnnounceState()
+{
+    // On and off again since the last announcement is no change to speak of.
+    if (IsOn() == announcedOn_ || !QAccessible::isActive())
+        return;
+    announcedOn_ = IsOn();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void StatusLamp::paintEvent(QPaintEvent*)

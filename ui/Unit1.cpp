@@ -652,7 +652,7 @@ void TLightF::StepsChanged()
 
 void TLightF::RepaintGrid()
 {
-    Grid->viewport()->update();
+    Grid->CellsChanged();
 }
 
 void TLightF::RepaintRows(std::initializer_list<int> rows)
