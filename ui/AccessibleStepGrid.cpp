@@ -172,6 +172,7 @@ public:
     explicit AccessibleStepGrid(StringGrid* grid)
         : QAccessibleWidget(grid, QAccessible::Table)
     {
+        grid->Announcer().TableMade();
     }
 
     ~AccessibleStepGrid() override { ForgetCells(); }
@@ -283,9 +284,6 @@ public:
         return QAccessible::accessibleInterface(place->second);
     }
 
-private:
-    StringGrid& Grid() const { return *static_cast<StringGrid*>(widget()); }
-
     // Qt's cache owns the cells once registered; they go from it here, so none lingers
     // for rows no longer in view or a table of another size.
     void ForgetCells() const
@@ -294,6 +292,9 @@ private:
             QAccessible::deleteAccessibleInterface(id);
         cells_.clear();
     }
+
+private:
+    StringGrid& Grid() const { return *static_cast<StringGrid*>(widget()); }
 
     // (step row, column) -> the cell's id in Qt's cache, for the rows shown as cellsShown_.
     mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
@@ -341,6 +342,12 @@ StepGridAnnouncer::StepGridAnnouncer(StringGrid& grid)
     : grid_(grid)
     , pacer_([this] { Announce(); }, &grid)
 {
+}
+
+void StepGridAnnouncer::ForgetCells()
+{
+    // Made already, so this finds it rather than making one.
+    TableOf(&grid_)->ForgetCells();
 }
 
 void StepGridAnnouncer::Request(bool& pending)

@@ -19,12 +19,21 @@ class StepGridAnnouncer {
 public:
     explicit StepGridAnnouncer(StringGrid& grid);
 
-    // After a scroll, a resize or a change of the table's size.
-    void RowsMayHaveMoved() { Request(rowsPending_); }
+    // After a scroll, a resize or a change of the table's size. The cells made for
+    // the rows in view before go at once, listened to or not.
+    void RowsMayHaveMoved()
+    {
+        if (tableMade_)
+            ForgetCells();
+        Request(rowsPending_);
+    }
     // After an edit or a fill: what turned on or off in view is found by comparing.
     void CellsMayHaveChanged() { Request(cellsPending_); }
     // After the cursor moved or the grid got the keyboard focus.
     void FocusMayHaveMoved() { Request(focusPending_); }
+
+    // Said by the grid's table interface when made: only then can there be cells to drop.
+    void TableMade() { tableMade_ = true; }
 
 private:
     // The window of rows the table shows: while it stays the same, a cell keeps its index.
@@ -34,6 +43,7 @@ private:
         bool operator==(const RowWindow&) const = default;
     };
 
+    void ForgetCells();
     void Request(bool& pending);
     void Announce();
     void AnnounceCellChanges();
@@ -42,6 +52,7 @@ private:
 
     StringGrid& grid_;
     AccessibleEventPacer pacer_;
+    bool tableMade_ = false;
     bool rowsPending_ = false;
     bool cellsPending_ = false;
     bool focusPending_ = false;

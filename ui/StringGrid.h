@@ -53,6 +53,7 @@ public:
     void CellsChanged();
 
     const StepTable& Table() const { return table_; }
+    StepGridAnnouncer& Announcer() { return announcer_; }
 
     void SetDrawCellHook(DrawCellHook hook);
     const GridCellPainter& CellPainter() const { return cellPainter_; }
