@@ -310,7 +310,9 @@ QList<QAccessibleInterface*> AccessibleGridCell::columnHeaderCells() const
 
 QList<QAccessibleInterface*> AccessibleGridCell::rowHeaderCells() const
 {
-    if (!isValid() || stepRow_ == 0 || column_ == 0)
+    // The step number's own cell names its row too: Qt's AT-SPI bridge asks the row's
+    // first cell for the row's header.
+    if (!isValid() || stepRow_ == 0)
         return {};
     return {TableOf(grid_)->Cell(stepRow_, 0)};
 }

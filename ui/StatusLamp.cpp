@@ -11,18 +11,21 @@
 
 namespace {
 
-// What a screen reader hears of a lamp: an indicator, checked while its channel is on,
-// with "on" or "off" as its value.
+// What a screen reader hears of a lamp: a read-only check box, checked while its channel
+// is on, with "on" or "off" as its value. Not an indicator: over AT-SPI, Qt gives that
+// role as "unknown" and drops the checkable state of every role, so only a check box's
+// own role tells a screen reader that the lamp is on or off.
 class AccessibleLamp final : public QAccessibleWidget {
 public:
     explicit AccessibleLamp(StatusLamp* lamp)
-        : QAccessibleWidget(lamp, QAccessible::Indicator)
+        : QAccessibleWidget(lamp, QAccessible::CheckBox)
     {
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State lampState = QAccessibleWidget::state();
+        lampState.readOnly = true;
         lampState.checkable = true;
         lampState.checked = Lamp()->IsOn();
         return lampState;
