@@ -275,7 +275,7 @@ public:
     {
         const ShownRows shown = ShownRowsOf(Grid());
         if (shown != cellsShown_) {
-            ForgetCells();
+            ForgetCellsOutOfView();
             cellsShown_ = shown;
         }
         const auto [place, made] = cells_.try_emplace({stepRow, column});
@@ -285,7 +285,24 @@ public:
     }
 
     // Qt's cache owns the cells once registered; they go from it here, so none lingers
-    // for rows no longer in view or a table of another size.
+    // for rows no longer in view or cut off the table. A cell still in view stays, the
+    // focused one too: a screen reader keeps hold of the focused cell while the player
+    // scrolls the rows under it.
+    void ForgetCellsOutOfView() const
+    {
+        const int top = Grid().TopRow();
+        const int end = top + Grid().StepRowsInView();
+        for (auto it = cells_.begin(); it != cells_.end();) {
+            const int stepRow = it->first.first;
+            if (stepRow == 0 || (stepRow >= top && stepRow < end)) {
+                ++it;
+            } else {
+                QAccessible::deleteAccessibleInterface(it->second);
+                it = cells_.erase(it);
+            }
+        }
+    }
+
     void ForgetCells() const
     {
         for (const auto& [place, id] : cells_)
@@ -346,10 +363,10 @@ StepGridAnnouncer::StepGridAnnouncer(StringGrid& grid)
 {
 }
 
-void StepGridAnnouncer::ForgetCells()
+void StepGridAnnouncer::ForgetCellsOutOfView()
 {
     // Made already, so this finds it rather than making one.
-    TableOf(&grid_)->ForgetCells();
+    TableOf(&grid_)->ForgetCellsOutOfView();
 }
 
 void StepGridAnnouncer::Request(bool& pending)

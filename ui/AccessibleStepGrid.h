@@ -19,12 +19,12 @@ class StepGridAnnouncer {
 public:
     explicit StepGridAnnouncer(StringGrid& grid);
 
-    // After a scroll, a resize or a change of the table's size. The cells made for
-    // the rows in view before go at once, listened to or not.
+    // After a scroll, a resize or a change of the table's size. The cells made for rows
+    // now out of view go at once, listened to or not.
     void RowsMayHaveMoved()
     {
         if (tableMade_)
-            ForgetCells();
+            ForgetCellsOutOfView();
         Request(rowsPending_);
     }
     // After an edit or a fill: what turned on or off in view is found by comparing.
@@ -43,7 +43,7 @@ private:
         bool operator==(const RowWindow&) const = default;
     };
 
-    void ForgetCells();
+    void ForgetCellsOutOfView();
     void Request(bool& pending);
     void Announce();
     void AnnounceCellChanges();

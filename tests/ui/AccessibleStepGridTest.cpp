@@ -202,12 +202,16 @@ TEST_F(AccessibleStepGridTest, TheFocusedCellFollowsTheKeysAndScrollingRenumbers
 
 TEST_F(AccessibleStepGridTest, CellsOfRowsScrolledAwayOrCutOffAreGone)
 {
+    QAccessibleInterface* const second = Cells()->cellAt(1, 2);
     const QAccessible::Id top = QAccessible::uniqueId(Cells()->cellAt(0, 2));
     const QAccessible::Id header = QAccessible::uniqueId(Cells()->cellAt(0, 2)->tableCellInterface()->columnHeaderCells().front());
     grid.ScrollTo(2);
-    EXPECT_EQ(Cells()->cellAt(0, 2)->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "2");
     EXPECT_EQ(QAccessible::accessibleInterface(top), nullptr);
-    EXPECT_EQ(QAccessible::accessibleInterface(header), nullptr);
+    // Still in view, step 2 keeps its cell, now the top one; the headers stay.
+    EXPECT_EQ(Cells()->cellAt(0, 2), second);
+    EXPECT_EQ(second->tableCellInterface()->rowIndex(), 0);
+    EXPECT_EQ(second->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "2");
+    EXPECT_NE(QAccessible::accessibleInterface(header), nullptr);
 
     const QAccessible::Id last = QAccessible::uniqueId(Cells()->cellAt(kRowsInView - 1, 5));
     table.SetRowCount(10);
