@@ -398,26 +398,42 @@ void StepGridAnnouncer::Announce()
 
 void StepGridAnnouncer::AnnounceCellChanges()
 {
+    // A cell or a row of them is told cell by cell; more (a fill, a file loaded, another
+    // example) as one change of the table's data, rather than a flood a screen reader
+    // would speak for a minute.
+    constexpr int kMostCellsTold = StepTable::kChannelCount;
     const std::vector<std::uint8_t> now = StepBytesInView(announcedWindow_);
-    QAccessibleInterface* const table = QAccessible::queryAccessibleInterface(&grid_);
+    std::vector<std::pair<int, int>> changedCells;
     for (std::size_t row = 0; row < now.size() && row < announcedBytes_.size(); ++row) {
         const unsigned changed = now[row] ^ announcedBytes_[row];
         for (int column = 1; column <= StepTable::kChannelCount; ++column) {
-            if (!(changed & (1u << (column - 1))))
-                continue;
-            QAccessibleInterface* const cell = table->tableInterface()->cellAt(static_cast<int>(row), column);
-            if (!cell)
-                continue;
-            // Checked is the cell's state and "on"/"off" its name: both changed.
-            QAccessible::State checked;
-            checked.checked = true;
-            QAccessibleStateChangeEvent stateChange(cell, checked);
-            QAccessible::updateAccessibility(&stateChange);
-            QAccessibleEvent nameChange(cell, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&nameChange);
+            if (changed & (1u << (column - 1)))
+                changedCells.emplace_back(static_cast<int>(row), column);
         }
     }
     announcedBytes_ = now;
+    if (changedCells.size() > kMostCellsTold) {
+        QAccessibleTableModelChangeEvent dataChanged(&grid_, QAccessibleTableModelChangeEvent::DataChanged);
+        dataChanged.setFirstRow(changedCells.front().first);
+        dataChanged.setLastRow(changedCells.back().first);
+        dataChanged.setFirstColumn(1);
+        dataChanged.setLastColumn(StepTable::kChannelCount);
+        QAccessible::updateAccessibility(&dataChanged);
+        return;
+    }
+    QAccessibleTableInterface* const table = QAccessible::queryAccessibleInterface(&grid_)->tableInterface();
+    for (const auto& [row, column] : changedCells) {
+        QAccessibleInterface* const cell = table->cellAt(row, column);
+        if (!cell)
+            continue;
+        // Checked is the cell's state and "on"/"off" its name: both changed.
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent stateChange(cell, checked);
+        QAccessible::updateAccessibility(&stateChange);
+        QAccessibleEvent nameChange(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChange);
+    }
 }
 
 void StepGridAnnouncer::AnnounceFocus()

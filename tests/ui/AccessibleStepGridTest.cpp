@@ -265,6 +265,17 @@ TEST_F(AccessibleStepGridTest, AListenerHearsTheFocusTheChangedCellsAndOtherRows
     ASSERT_EQ(listener.Of(QAccessible::NameChanged).size(), 1u);
     EXPECT_EQ(listener.Of(QAccessible::NameChanged)[0].name, "on");
 
+    // A fill of more than a row: one change of the table's data, not a flood of cells.
+    listener.heard.clear();
+    for (int row = 2; row <= 4; ++row) {
+        for (int column = 1; column <= 8; ++column)
+            table.SetCells(column, row, "X");
+    }
+    grid.CellsChanged();
+    Listener::WaitForAnnouncements();
+    EXPECT_TRUE(listener.Of(QAccessible::StateChanged).empty());
+    EXPECT_EQ(listener.Of(QAccessible::TableModelChanged).size(), 1u);
+
     // Following the player a hundred rows between two turns of the event loop: one
     // announcement that the rows in view are others, none of the cells that scrolled by.
     table.SetRowCount(1000);
