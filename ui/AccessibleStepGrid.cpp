@@ -19,8 +19,8 @@
 // number in full. The header row is not a row of it: its cells are the column headers.
 //
 // Children: the nine column headers first, then the cells of the rows in view, row by
-// row. Cells are made when asked for and kept only while the rows in view stay the
-// same; a cell names its step, not its place, so it never shows another step's state.
+// row. Cells are made when asked for and kept only while their rows are in view; a cell
+// names its step, not its place, so it never shows another step's state.
 
 namespace {
 
@@ -29,8 +29,8 @@ QString OnOff(bool on)
     return on ? StringGrid::tr("on") : StringGrid::tr("off");
 }
 
-// The rows in view and the table's size, which together say whether the cells made
-// for them still stand where they stood.
+// The rows in view and the table's size: when either moved, cells made before may lie
+// out of view or past the table's end.
 struct ShownRows {
     int topRow;
     int rows;
