@@ -12,9 +12,8 @@
 namespace {
 
 // What a screen reader hears of a lamp: a read-only check box, checked while its channel
-// is on, with "on" or "off" as its value. Not an indicator: over AT-SPI, Qt gives that
-// role as "unknown" and drops the checkable state of every role, so only a check box's
-// own role tells a screen reader that the lamp is on or off.
+// is on, with "on" or "off" as its value. Not an indicator: Qt's AT-SPI bridge gives that
+// role as "unknown", which a screen reader passes over; a check box it reads as on or off.
 class AccessibleLamp final : public QAccessibleWidget {
 public:
     explicit AccessibleLamp(StatusLamp* lamp)

@@ -124,16 +124,19 @@ def run_checks(program):
     check(cell.getRole() == pyatspi.ROLE_TABLE_CELL, "a channel cell is a table cell")
     on = cell.getState().contains(pyatspi.STATE_CHECKED)
     check(cell.name == ("on" if on else "off"), "a cell says on or off as it is checked: %r, %r" % (cell.name, on))
+    check(cell.getState().contains(pyatspi.STATE_CHECKABLE), "a channel cell is checkable")
+    check(not table.getRowHeader(0).getState().contains(pyatspi.STATE_CHECKABLE), "a step number is not checkable")
 
-    # The lamps, in channel order: read-only check boxes, checked while on. Qt's bridge
-    # sends no checkable state for any role; a check box is checkable by its role.
+    # The lamps, in channel order: read-only check boxes, checkable, off before playing,
+    # and otherwise in the states Qt's bridge gives a widget.
     lamps = [n for n in nodes if n.name.startswith("Channel ")]
     check([n.name for n in lamps] == ["Channel %d" % c for c in range(1, 9)], "lamps in channel order: %r" % [n.name for n in lamps])
+    lamp_states = {pyatspi.STATE_CHECKABLE, pyatspi.STATE_READ_ONLY, pyatspi.STATE_ENABLED, pyatspi.STATE_SENSITIVE,
+                   pyatspi.STATE_SHOWING, pyatspi.STATE_VISIBLE}
     for lamp in lamps:
-        states = lamp.getState()
-        check(lamp.getRole() == pyatspi.ROLE_CHECK_BOX and states.contains(pyatspi.STATE_READ_ONLY),
-              "%s is a read-only check box: %r" % (lamp.name, lamp.getRoleName()))
-        check(not states.contains(pyatspi.STATE_CHECKED), "%s is off before playing" % lamp.name)
+        check(lamp.getRole() == pyatspi.ROLE_CHECK_BOX, "%s is a check box: %r" % (lamp.name, lamp.getRoleName()))
+        states = set(lamp.getState().getStates())
+        check(states == lamp_states, "%s states: %r" % (lamp.name, sorted(str(s) for s in states ^ lamp_states)))
 
     check("Examples" in by_name and all(ord(ch) < 128 for ch in "Examples"), "the examples are named in Latin letters")
     ports = [n for n in nodes if n.getRole() == pyatspi.ROLE_COMBO_BOX]
