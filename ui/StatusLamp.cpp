@@ -1,5 +1,7 @@
 #include "ui/StatusLamp.h"
 
+#include "ui/AccessibleEventPacer.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -9,18 +11,20 @@
 
 namespace {
 
-// What a screen reader hears of a lamp: an indicator, checked while its channel is on,
-// with "on" or "off" as its value.
+// What a screen reader hears of a lamp: a read-only check box, checked while its channel
+// is on, with "on" or "off" as its value. Not an indicator: Qt's AT-SPI bridge gives that
+// role as "unknown", which a screen reader passes over; a check box it reads as on or off.
 class AccessibleLamp final : public QAccessibleWidget {
 public:
     explicit AccessibleLamp(StatusLamp* lamp)
-        : QAccessibleWidget(lamp, QAccessible::Indicator)
+        : QAccessibleWidget(lamp, QAccessible::CheckBox)
     {
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State lampState = QAccessibleWidget::state();
+        lampState.readOnly = true;
         lampState.checkable = true;
         lampState.checked = Lamp()->IsOn();
         return lampState;
@@ -66,11 +70,22 @@ void StatusLamp::SetOn(bool on)
     update();
     // Only when a screen reader listens: the lamps change up to 60 times a second.
     if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        if (!announcer_)
+            announcer_ = new AccessibleEventPacer([this] { AnnounceState(); }, this);
+        announcer_->Request();
     }
+}
+
+void StatusLamp::AnnounceState()
+{
+    // On and off again since the last announcement is no change to speak of.
+    if (IsOn() == announcedOn_ || !QAccessible::isActive())
+        return;
+    announcedOn_ = IsOn();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void StatusLamp::paintEvent(QPaintEvent*)

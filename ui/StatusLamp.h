@@ -4,11 +4,14 @@
 // While playing, the lamps change up to 60 times a second. A see-through widget
 // would have the group box behind it repaint each time, frame and all; so the lamp
 // paints opaquely: a picture of itself lit or dark over what lies behind it, each
-// drawn once.
+// drawn once. For the same reason a screen reader hears of a change at most a few
+// times a second.
 
 #include <QColor>
 #include <QPixmap>
 #include <QWidget>
+
+class AccessibleEventPacer;
 
 class StatusLamp : public QWidget {
     Q_OBJECT
@@ -32,9 +35,13 @@ protected:
 private:
     const QPixmap& Picture();
     void ForgetPictures();
+    void AnnounceState();
 
     QColor color_ = kOff;
     // Lit and dark, over the backdrop; empty until first painted after a change of look.
     QPixmap lit_;
     QPixmap dark_;
+    // Made when a screen reader first listens.
+    AccessibleEventPacer* announcer_ = nullptr;
+    bool announcedOn_ = false;
 };

@@ -45,6 +45,7 @@ StringGrid::StringGrid(StepTable& table, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     UpdateScrollRange();
+    InstallAccessibleStepGrid();
 }
 
 void StringGrid::TableChanged()
@@ -52,6 +53,14 @@ void StringGrid::TableChanged()
     UpdateScrollRange();
     cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     viewport()->update();
+    announcer_.RowsMayHaveMoved();
+    announcer_.CellsMayHaveChanged();
+}
+
+void StringGrid::CellsChanged()
+{
+    viewport()->update();
+    announcer_.CellsMayHaveChanged();
 }
 
 void StringGrid::SetDrawCellHook(DrawCellHook hook)
@@ -89,6 +98,14 @@ QRect StringGrid::CellBounds(int column, int row) const
 int StringGrid::TopRow() const
 {
     return verticalScrollBar()->value();
+}
+
+int StringGrid::StepRowsInView() const
+{
+    // Line k > 0 shows row TopRow() + k - 1 and is in view while its top is.
+    const int linesInView = (viewport()->height() + kRowPitch - 1) / kRowPitch;
+    const auto rowsLeft = std::int64_t{table_.RowCount()} - TopRow();
+    return static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(linesInView - 1, rowsLeft), 0, linesInView));
 }
 
 void StringGrid::ScrollToTop()
@@ -179,6 +196,7 @@ void StringGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollRange();
+    announcer_.RowsMayHaveMoved();
 }
 
 void StringGrid::scrollContentsBy(int, int dy)
@@ -190,6 +208,7 @@ void StringGrid::scrollContentsBy(int, int dy)
         viewport()->scroll(0, dy * kRowPitch, stepRows);
     else
         viewport()->update();
+    announcer_.RowsMayHaveMoved();
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event)
@@ -257,12 +276,14 @@ void StringGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    announcer_.FocusMayHaveMoved();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+    announcer_.FocusMayHaveMoved();
 }
 
 int StringGrid::FullStepRows() const
@@ -274,6 +295,7 @@ void StringGrid::MoveFocus(GridCell to, bool extend)
 {
     cursor_.MoveTo(to, extend);
     viewport()->update();
+    announcer_.FocusMayHaveMoved();
 }
 
 void StringGrid::ScrollToShow(int row)

@@ -14,6 +14,7 @@
 
 #include "core/CellRect.h"
 #include "window/GridCursor.h"
+#include "ui/AccessibleStepGrid.h"
 #include "ui/GridCellPainter.h"
 
 #include <QAbstractScrollArea>
@@ -48,6 +49,11 @@ public:
 
     // After anything changed the table's row count or cells.
     void TableChanged();
+    // After an edit changed cells but not the row count.
+    void CellsChanged();
+
+    const StepTable& Table() const { return table_; }
+    StepGridAnnouncer& Announcer() { return announcer_; }
 
     void SetDrawCellHook(DrawCellHook hook);
     const GridCellPainter& CellPainter() const { return cellPainter_; }
@@ -62,6 +68,8 @@ public:
     std::pair<int, int> FocusedCell() const { return {cursor_.Focus().column, cursor_.Focus().row}; }
 
     int TopRow() const;
+    // Step rows with any part in view below the header row: a partly shown bottom row counts.
+    int StepRowsInView() const;
     void ScrollToTop();
     // Puts `topRow` at the top, as far as the scroll range allows.
     void ScrollTo(int topRow);
@@ -106,4 +114,5 @@ private:
     DrawCellHook drawCellHook_;
     GridCursor cursor_;
     bool dragging_ = false;
+    StepGridAnnouncer announcer_{*this};
 };

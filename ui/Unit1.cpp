@@ -2,6 +2,7 @@
 
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
+#include "ui/CheckableOverAtSpi.h"
 #include "ui/DroppedFileName.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
@@ -130,6 +131,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
         return true;
     }();
     (void)accessibleFrame;
+    KeepCheckableOverAtSpi();
     Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);
     connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
@@ -651,7 +653,7 @@ void TLightF::StepsChanged()
 
 void TLightF::RepaintGrid()
 {
-    Grid->viewport()->update();
+    Grid->CellsChanged();
 }
 
 void TLightF::RepaintRows(std::initializer_list<int> rows)
