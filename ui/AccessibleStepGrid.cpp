@@ -2,6 +2,7 @@
 
 #include "core/StepTable.h"
 #include "ui/StringGrid.h"
+#include "window/WindowTexts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -83,9 +84,9 @@ public:
         if (!isValid())
             return {};
         if (stepRow_ == 0)
-            return kind == QAccessible::Name ? ColumnTitle(*grid_, column_) : QString();
+            return kind == QAccessible::Name ? ColumnTitle(column_) : QString();
         if (column_ == 0)
-            return kind == QAccessible::Name ? QString::number(stepRow_) : QString();
+            return kind == QAccessible::Name ? QString::fromStdString(GridRowName(stepRow_)) : QString();
         if (kind == QAccessible::Name || kind == QAccessible::Value)
             return OnOff(IsOn());
         return {};
@@ -150,13 +151,10 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
-    static QString ColumnTitle(const StringGrid& grid, int column)
+    // In the words the Windows face uses too.
+    static QString ColumnTitle(int column)
     {
-        if (column == 0)
-            return StringGrid::tr("Step");
-        // What the header row shows; its number if it shows nothing.
-        const QString shown = QString::fromStdString(grid.Table().Cells(column, 0));
-        return shown.isEmpty() ? QString::number(column) : shown;
+        return column == 0 ? StringGrid::tr("Step") : QString::fromStdString(GridColumnName(column));
     }
 
 private:
@@ -232,9 +230,9 @@ public:
     int rowCount() const override { return Grid().StepRowsInView(); }
     QString columnDescription(int column) const override
     {
-        return column >= 0 && column < columnCount() ? AccessibleGridCell::ColumnTitle(Grid(), column) : QString();
+        return column >= 0 && column < columnCount() ? AccessibleGridCell::ColumnTitle(column) : QString();
     }
-    QString rowDescription(int row) const override { return row >= 0 && row < rowCount() ? QString::number(Grid().TopRow() + row) : QString(); }
+    QString rowDescription(int row) const override { return row >= 0 && row < rowCount() ? QString::fromStdString(GridRowName(Grid().TopRow() + row)) : QString(); }
 
     QAccessibleInterface* cellAt(int row, int column) const override
     {

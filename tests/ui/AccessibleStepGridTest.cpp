@@ -129,10 +129,10 @@ TEST_F(AccessibleStepGridTest, TheGridIsATableOfTheRowsInViewWithHeaders)
         titles.append(headers.front()->text(QAccessible::Name));
         EXPECT_EQ(Cells()->columnDescription(column), titles.back());
     }
-    EXPECT_EQ(titles, (QStringList{"Step", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(titles, (QStringList{"Step", "Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
     for (const int row : {0, 7, kRowsInView - 1}) {
-        EXPECT_EQ(RowHeader(row), QString::number(row + 1));
-        EXPECT_EQ(Cells()->rowDescription(row), QString::number(row + 1));
+        EXPECT_EQ(RowHeader(row), QString("Step %1").arg(row + 1));
+        EXPECT_EQ(Cells()->rowDescription(row), QString("Step %1").arg(row + 1));
         EXPECT_EQ(Cells()->cellAt(row, 0)->role(), QAccessible::RowHeader);
     }
 
@@ -190,11 +190,11 @@ TEST_F(AccessibleStepGridTest, TheFocusedCellFollowsTheKeysAndScrollingRenumbers
         QTest::keyClick(&grid, Qt::Key_Down);
     ASSERT_EQ(grid.TopRow(), 3);
     EXPECT_EQ(Cells()->rowCount(), kRowsInView);
-    EXPECT_EQ(RowHeader(0), "3");
+    EXPECT_EQ(RowHeader(0), "Step 3");
     focused = Table()->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 23 - 3);
-    EXPECT_EQ(focused->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "23");
+    EXPECT_EQ(focused->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "Step 23");
 
     grid.clearFocus();
     EXPECT_EQ(Table()->focusChild(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(AccessibleStepGridTest, CellsOfRowsScrolledAwayOrCutOffAreGone)
     // Still in view, step 2 keeps its cell, now the top one; the headers stay.
     EXPECT_EQ(Cells()->cellAt(0, 2), second);
     EXPECT_EQ(second->tableCellInterface()->rowIndex(), 0);
-    EXPECT_EQ(second->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "2");
+    EXPECT_EQ(second->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "Step 2");
     EXPECT_NE(QAccessible::accessibleInterface(header), nullptr);
 
     const QAccessible::Id last = QAccessible::uniqueId(Cells()->cellAt(kRowsInView - 1, 5));
@@ -233,8 +233,8 @@ TEST_F(AccessibleStepGridTest, RowsNearTheEndOfTheLongestTablesKeepTheirNumbers)
         // Scrolled to the end the last step is the last whole row: 21 rows in view.
         ASSERT_EQ(Cells()->rowCount(), 21) << rowCount;
         EXPECT_EQ(Table()->childCount(), 9 * 22);
-        EXPECT_EQ(RowHeader(20), QString::number(lastStep));
-        EXPECT_EQ(Cells()->rowDescription(0), QString::number(lastStep - 20));
+        EXPECT_EQ(RowHeader(20), QString("Step %1").arg(lastStep));
+        EXPECT_EQ(Cells()->rowDescription(0), QString("Step %1").arg(lastStep - 20));
         QAccessibleInterface* const last = Cells()->cellAt(20, 8);
         EXPECT_TRUE(last->state().checkable);
         EXPECT_EQ(last->text(QAccessible::Value), "off");

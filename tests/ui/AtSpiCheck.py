@@ -117,9 +117,9 @@ def run_checks(program):
     table = grid.queryTable()
     check(table.nColumns == 9 and table.nRows > 10, "rows in view and nine columns: %d x %d" % (table.nRows, table.nColumns))
     headers = [table.getColumnHeader(c).name for c in range(table.nColumns)]
-    check(headers == ["Step"] + [str(c) for c in range(1, 9)], "column headers: %r" % headers)
+    check(headers == ["Step"] + ["Channel %d" % c for c in range(1, 9)], "column headers: %r" % headers)
     rows = [table.getRowHeader(r).name for r in range(table.nRows)]
-    check(rows == [str(r + 1) for r in range(table.nRows)], "row headers are the step numbers: %r" % rows[:5])
+    check(rows == ["Step %d" % (r + 1) for r in range(table.nRows)], "row headers are the step numbers: %r" % rows[:5])
     cell = table.getAccessibleAt(0, 2)
     check(cell.getRole() == pyatspi.ROLE_TABLE_CELL, "a channel cell is a table cell")
     on = cell.getState().contains(pyatspi.STATE_CHECKED)
@@ -129,7 +129,8 @@ def run_checks(program):
 
     # The lamps, in channel order: read-only check boxes, checkable, off before playing,
     # and otherwise in the states Qt's bridge gives a widget.
-    lamps = [n for n in nodes if n.name.startswith("Channel ")]
+    # The grid's column headers are named by channel too.
+    lamps = [n for n in nodes if n.name.startswith("Channel ") and n.getRole() != pyatspi.ROLE_TABLE_COLUMN_HEADER]
     check([n.name for n in lamps] == ["Channel %d" % c for c in range(1, 9)], "lamps in channel order: %r" % [n.name for n in lamps])
     lamp_states = {pyatspi.STATE_CHECKABLE, pyatspi.STATE_READ_ONLY, pyatspi.STATE_ENABLED, pyatspi.STATE_SENSITIVE,
                    pyatspi.STATE_SHOWING, pyatspi.STATE_VISIBLE}
