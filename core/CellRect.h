@@ -7,5 +7,6 @@ struct CellRect {
     int right = 1;
     int bottom = 1;
 
+    bool Contains(int column, int row) const { return column >= left && column <= right && row >= top && row <= bottom; }
     bool operator==(const CellRect&) const = default;
 };

@@ -27,7 +27,7 @@ namespace {
 
 QString OnOff(bool on)
 {
-    return on ? StringGrid::tr("on") : StringGrid::tr("off");
+    return StringGrid::tr(GridCellValue(on));
 }
 
 // The rows in view and the table's size: when either moved, cells made before may lie
@@ -134,8 +134,7 @@ public:
     {
         if (!isValid() || stepRow_ == 0 || column_ == 0)
             return false;
-        const CellRect selection = grid_->Selection();
-        return column_ >= selection.left && column_ <= selection.right && stepRow_ >= selection.top && stepRow_ <= selection.bottom;
+        return grid_->Selection().Contains(column_, stepRow_);
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override;

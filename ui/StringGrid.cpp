@@ -102,10 +102,7 @@ int StringGrid::TopRow() const
 
 int StringGrid::StepRowsInView() const
 {
-    // Line k > 0 shows row TopRow() + k - 1 and is in view while its top is.
-    const int linesInView = (viewport()->height() + kRowPitch - 1) / kRowPitch;
-    const auto rowsLeft = std::int64_t{table_.RowCount()} - TopRow();
-    return static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(linesInView - 1, rowsLeft), 0, linesInView));
+    return GridCursor::StepRowsInView(viewport()->height(), kRowPitch, table_.RowCount(), TopRow());
 }
 
 void StringGrid::ScrollToTop()
@@ -318,7 +315,7 @@ CellColors StringGrid::ColorsFor(int column, int row, const CellRect& selection)
     const QPalette& colors = palette();
     if (column == 0 || row == 0)
         return {colors.color(QPalette::Button), colors.color(QPalette::ButtonText)};
-    const bool selected = column >= selection.left && column <= selection.right && row >= selection.top && row <= selection.bottom;
+    const bool selected = selection.Contains(column, row);
     const bool focusedWithFocus = column == cursor_.Focus().column && row == cursor_.Focus().row && hasFocus();
     if (selected && !focusedWithFocus)
         return {colors.color(QPalette::Highlight), colors.color(QPalette::HighlightedText)};

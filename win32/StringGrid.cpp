@@ -189,8 +189,7 @@ void StringGrid::MoveCursor(GridCell to, bool extend)
 
 int StringGrid::StepLinesInView() const
 {
-    const auto linesInTable = std::int64_t{table_.RowCount()} - topRow_;
-    return static_cast<int>(std::clamp<std::int64_t>((ClientHeight() - 1) / (rowHeight_ + lineWidth_), 0, linesInTable));
+    return GridCursor::StepRowsInView(ClientHeight(), rowHeight_ + lineWidth_, table_.RowCount(), topRow_);
 }
 
 long StringGrid::PartOf(GridCell cell) const
@@ -217,8 +216,7 @@ AccessibleParts StringGrid::CellParts()
         const GridCell cell = CellOfPart(part);
         const bool on = (table_.StepToByte(cell.row) & StepTable::ChannelBit(cell.column)) != 0;
         long state = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | (on ? STATE_SYSTEM_CHECKED : 0);
-        const CellRect selection = cursor_.Selection();
-        if (cell.column >= selection.left && cell.column <= selection.right && cell.row >= selection.top && cell.row <= selection.bottom)
+        if (cursor_.Selection().Contains(cell.column, cell.row))
             state |= STATE_SYSTEM_SELECTED;
         if (GetFocus() == hwnd_ && cell == cursor_.Focus())
             state |= STATE_SYSTEM_FOCUSED;
@@ -457,7 +455,7 @@ void StringGrid::PaintCells(HDC dc, int width, int height)
             if (column == 0 || row == 0) {
                 background = GetSysColor(COLOR_BTNFACE);
                 text = GetSysColor(COLOR_BTNTEXT);
-            } else if (column >= selection.left && column <= selection.right && row >= selection.top && row <= selection.bottom &&
+            } else if (selection.Contains(column, row) &&
                        !(focused && column == focus.column && row == focus.row)) {
                 background = GetSysColor(COLOR_HIGHLIGHT);
                 text = GetSysColor(COLOR_HIGHLIGHTTEXT);

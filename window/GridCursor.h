@@ -8,6 +8,7 @@
 
 #include "core/CellRect.h"
 
+#include <algorithm>
 #include <cstdint>
 
 struct GridCell {
@@ -38,6 +39,14 @@ public:
     static std::int64_t RowOfLine(int line, int topRow) { return line == 0 ? 0 : std::int64_t{topRow} + line - 1; }
     // Step rows that fit whole below the header row in a grid this high; at least one.
     static int FullStepRows(int height, int rowPitch = kRowPitch) { return height / rowPitch - 1 > 1 ? height / rowPitch - 1 : 1; }
+    // Step rows with any part in a view `height` pixels high, below the header row, from
+    // `topRow` on: a partly shown bottom row counts, as it is painted.
+    static int StepRowsInView(int height, int rowPitch, int rowCount, int topRow)
+    {
+        const std::int64_t lines = height > 0 ? (std::int64_t{height} + rowPitch - 1) / rowPitch : 0;
+        const std::int64_t rows = std::min<std::int64_t>(lines - 1, std::int64_t{rowCount} - topRow);
+        return static_cast<int>(std::max<std::int64_t>(rows, 0));
+    }
     // The scroll range's end: scrolled to it, the last step is the last whole row in view.
     static int LastTopRow(int rowCount, int fullRows) { return rowCount - fullRows > 1 ? rowCount - fullRows : 1; }
     // The top row that shows `row` whole, moving as little as it can from `topRow`.
