@@ -207,15 +207,13 @@ void Run()
     pinned.emplace(table);
     const Resume resume = StallAndResume(pinned->Bytes());
     pinned.reset();
-    std::printf("a board that stops reading for %.0f s (%zu steps played meanwhile) finds %zu steps when it reads again; "
-                "its own side holds up to %zu of them, out of any writer's reach\n",
-                std::chrono::duration<double>(kStall).count(), resume.playedWhileStopped, resume.found, kFarEndHolds);
     // No target: a pseudo-terminal tells the writer nothing of what its far end holds, so
     // this is what a stand-in that stops reading must drop itself. A UART or USB board
-    // says it holds bytes, and the writer skips steps once it has held them for a few ms.
-    std::printf("stale steps found on resuming after the stop: %zu steps (no target: a pseudo-terminal cannot be guarded "
-                "from the writer's side)\n",
-                resume.found);
+    // says what it holds, and the writer skips steps once nothing has gone out for a few ms.
+    std::printf("stale steps a board finds on reading again after a stop of %.0f s (%zu steps played meanwhile): %zu; "
+                "its own side holds up to %zu of them, out of any writer's reach (no target: a pseudo-terminal cannot "
+                "be guarded from the writer's side)\n",
+                std::chrono::duration<double>(kStall).count(), resume.playedWhileStopped, resume.found, kFarEndHolds);
 }
 
 const bench::Register registered("serial", Run);

@@ -6,12 +6,13 @@
 // - At ON the board may be starting up; its firmware says it is ready with one byte.
 //   Open waits for that byte, at most readyWait; a board that says nothing is played
 //   to after the wait.
-// - A write never blocks. A line whose driver has held bytes for the device at every
-//   step for longer than the backlog bound has stopped taking them, and steps are skipped
-//   until it drains (see LineBacklog), so a board that stops reading cannot make the
-//   lights lag by more than a few steps. A pseudo-terminal does not tell what its far end
-//   holds (see SerialLine::Queued): a stand-in that stops reading gets the steps of its
-//   pause when it reads again, and only it can drop them.
+// - A write never blocks. A line whose driver has held at least as much as right after
+//   the last step went, at every step for longer than the backlog bound, has stopped
+//   taking bytes, and steps are skipped until some go out (see LineBacklog), so a board
+//   that stops reading cannot make the lights lag by more than a few steps. A
+//   pseudo-terminal does not tell what its far end holds (see SerialLine::Queued): a
+//   stand-in that stops reading gets the steps of its pause when it reads again, and
+//   only it can drop them.
 // - A line that fails (the board unplugged) is closed and opened again at most once a
 //   retry period; the steps meanwhile are reported Unavailable.
 
@@ -28,7 +29,7 @@ public:
     struct Timing {
         std::chrono::milliseconds readyWait{3000};
         std::chrono::milliseconds retry{1000};
-        // How long the line may go on holding bytes before steps are skipped.
+        // How long the line may stay stalled before steps are skipped.
         std::chrono::microseconds backlog{LineBacklog::kDefaultBound};
         // What the waits and the retry period are measured on.
         std::function<RetryPacer::Clock::time_point()> clock = RetryPacer::Clock::now;
@@ -54,5 +55,7 @@ private:
     Timing timing_;
     RetryPacer retry_;
     LineBacklog backlog_;
+    // What the driver held right after the last step was sent, in its own units.
+    int queuedAfterSend_ = 0;
     int lastError_ = 0;
 };

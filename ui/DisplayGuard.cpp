@@ -21,6 +21,18 @@ struct HeldMessage {
 std::mutex heldLock;
 QtMessageHandler previousHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
+// Set on release, under the lock: a message from another thread that reaches the handler
+// after that goes straight on instead of into a list nobody reads again.
+bool holding = false;
+
+// Says a message as the handler before the guard would have.
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text, QtMessageHandler previous)
+{
+    if (previous)
+        previous(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 } // namespace
 
@@ -45,6 +57,7 @@ UnreachableDisplayGuard::UnreachableDisplayGuard()
 {
     const std::lock_guard lock(heldLock);
     previousHandler = qInstallMessageHandler(&UnreachableDisplayGuard::Handle);
+    holding = true;
     active_ = true;
 }
 
@@ -57,6 +70,7 @@ void UnreachableDisplayGuard::Release()
     {
         const std::lock_guard lock(heldLock);
         qInstallMessageHandler(previousHandler);
+        holding = false;
         held.swap(heldMessages);
     }
     // Said again through the handler now in place, as they would have been.
@@ -75,19 +89,20 @@ void UnreachableDisplayGuard::Handle(QtMsgType type, const QMessageLogContext& c
         // Qt's abort would have, but as a plain failure.
         std::_Exit(1);
     }
-    if (type == QtFatalMsg) {
-        // Any other fatal message is Qt's to report as it always did.
-        QtMessageHandler previous = nullptr;
-        {
-            const std::lock_guard lock(heldLock);
-            previous = previousHandler;
+    std::unique_lock lock(heldLock);
+    if (type == QtFatalMsg || !holding) {
+        // Any other fatal message is Qt's to report as it always did, after the warnings
+        // that led to it.
+        const QtMessageHandler previous = previousHandler;
+        std::vector<HeldMessage> held;
+        held.swap(heldMessages);
+        lock.unlock();
+        for (const HeldMessage& waiting : held) {
+            const QMessageLogContext heldContext(nullptr, 0, nullptr, waiting.category.constData());
+            PassOn(waiting.type, heldContext, waiting.text, previous);
         }
-        if (previous)
-            previous(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+        PassOn(type, context, message, previous);
         return;
     }
-    const std::lock_guard lock(heldLock);
     heldMessages.push_back({type, QByteArray(context.category ? context.category : "default"), message});
 }

@@ -61,7 +61,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
     {
-        *count = parts_.count ? parts_.count() : 0;
+        *count = parts_.count && Alive() ? parts_.count() : 0;
         return S_OK;
     }
     // Parts are simple elements: the caller asks this object about them by id.
@@ -105,7 +105,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* keys) override { *keys = nullptr; return S_FALSE; }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
     {
-        if (parts_.focused && GetFocus() == window_) {
+        if (parts_.focused && Alive() && GetFocus() == window_) {
             GiveId(parts_.focused(), focus);
             return S_OK;
         }
@@ -118,6 +118,8 @@ public:
     {
         if (IsSelf(child))
             return standard_->accLocation(left, top, width, height, child);
+        if (!Alive())
+            return RPC_E_DISCONNECTED;
         if (!IsPart(child) || !parts_.bounds)
             return E_INVALIDARG;
         const RECT bounds = parts_.bounds(child.lVal);
@@ -136,7 +138,7 @@ public:
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override
     {
         const HRESULT standard = standard_->accHitTest(x, y, child);
-        if (standard != S_OK || !parts_.hit || !IsSelf(*child))
+        if (standard != S_OK || !parts_.hit || !IsSelf(*child) || !Alive())
             return standard;
         POINT point{x, y};
         ScreenToClient(window_, &point);
@@ -148,6 +150,10 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
+    // A reader may hold this object after the control is gone; its facts and parts ask the
+    // control, so once its window is destroyed they are asked no more.
+    bool Alive() const { return IsWindow(window_) != FALSE; }
+
     bool IsPart(const VARIANT& child) const
     {
         return child.vt == VT_I4 && parts_.count && child.lVal >= 1 && child.lVal <= parts_.count();
@@ -155,6 +161,8 @@ private:
 
     std::optional<AccessibleFacts> FactsOf(const VARIANT& child) const
     {
+        if (!Alive())
+            return std::nullopt;
         if (IsSelf(child))
             return facts_();
         if (IsPart(child) && parts_.facts)

@@ -123,6 +123,29 @@ void StringGrid::ScrollTo(int topRow)
     info.nPos = topRow_;
     SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
     Invalidate();
+    RowsMoved();
+}
+
+// The parts are the cells in view, so after a scroll every id names another cell: readers
+// are told to look again. While playing the grid scrolls with every frame, more than a
+// reader can follow, so this is said at most once a gap, and once more at the end of it.
+void StringGrid::RowsMoved()
+{
+    const auto gap = static_cast<ULONGLONG>(kEventGap.count());
+    const ULONGLONG sinceTold = GetTickCount64() - rowsToldAt_;
+    if (sinceTold >= gap) {
+        TellRowsMoved();
+        return;
+    }
+    if (!rowsTimerSet_)
+        rowsTimerSet_ = SetTimer(hwnd_, kRowsTimer, static_cast<UINT>(gap - sinceTold), nullptr) != 0;
+}
+
+void StringGrid::TellRowsMoved()
+{
+    rowsToldAt_ = GetTickCount64();
+    NotifyWinEvent(EVENT_OBJECT_REORDER, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    TellFocus();
 }
 
 void StringGrid::UpdateRows(std::initializer_list<int> rows)
@@ -387,6 +410,13 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KEYDOWN:
         Key(wParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kRowsTimer)
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+        KillTimer(hwnd_, kRowsTimer);
+        rowsTimerSet_ = false;
+        TellRowsMoved();
         return 0;
     case WM_GETDLGCODE:
         // The arrows and page keys move the cursor, and letters typed here are no button's

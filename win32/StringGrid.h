@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 
@@ -66,6 +67,8 @@ private:
     GridCell CellOfPart(long part) const;
     AccessibleParts CellParts();
     void TellFocus();
+    void RowsMoved();
+    void TellRowsMoved();
 
     StepTable& table_;
     HWND hwnd_ = nullptr;
@@ -77,4 +80,9 @@ private:
     int lineWidth_ = GridCursor::kLineWidth;
     HFONT font_ = nullptr;
     int wheelRest_ = 0;
+    // What screen readers are told of scrolling, at most once a gap.
+    static constexpr UINT_PTR kRowsTimer = 1;
+    static constexpr std::chrono::milliseconds kEventGap{250};
+    ULONGLONG rowsToldAt_ = 0;
+    bool rowsTimerSet_ = false;
 };

@@ -384,7 +384,7 @@ TEST_F(WindowSelfTest, TheGridTellsScreenReadersTheCellsInViewAndTheCursor)
     EXPECT_EQ(Said(grid, 11, &IAccessible::get_accValue), L"off");
 
     heardEvents.clear();
-    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, HearEvent, GetCurrentProcessId(),
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, nullptr, HearEvent, GetCurrentProcessId(),
                                                GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
     PressCell(WM_LBUTTONDOWN, 3, 2);
     Pump();
@@ -399,13 +399,17 @@ TEST_F(WindowSelfTest, TheGridTellsScreenReadersTheCellsInViewAndTheCursor)
     ASSERT_EQ(focus.vt, VT_I4);
     EXPECT_EQ(focus.lVal, 12);
     EXPECT_NE(StateOf(grid, 12) & STATE_SYSTEM_FOCUSED, 0);
-    UnhookWinEvent(hook);
-    const std::vector<HeardEvent> expected{{EVENT_OBJECT_FOCUS, 11}, {EVENT_OBJECT_VALUECHANGE, 11}, {EVENT_OBJECT_FOCUS, 12}};
-    for (const HeardEvent& event : expected)
-        EXPECT_NE(std::find(heardEvents.begin(), heardEvents.end(), event), heardEvents.end()) << event.event << " " << event.child;
+    const auto heard = [](const HeardEvent& event) {
+        return std::find(heardEvents.begin(), heardEvents.end(), event) != heardEvents.end();
+    };
+    for (const HeardEvent& event : {HeardEvent{EVENT_OBJECT_FOCUS, 11}, {EVENT_OBJECT_VALUECHANGE, 11}, {EVENT_OBJECT_FOCUS, 12}})
+        EXPECT_TRUE(heard(event)) << event.event << " " << event.child;
 
-    // Scrolled, the parts are the rows now in view.
+    // Scrolled, the parts are the rows now in view, and readers are told to look again.
+    EXPECT_FALSE(heard({EVENT_OBJECT_REORDER, CHILDID_SELF}));
     Key(TLightF::kGrid, VK_END, true);
+    EXPECT_TRUE(PumpUntil([&] { return heard({EVENT_OBJECT_REORDER, CHILDID_SELF}); }));
+    UnhookWinEvent(hook);
     const int top = Window().Grid().TopRow();
     ASSERT_GT(top, 1);
     EXPECT_EQ(Said(grid, 1, &IAccessible::get_accName), L"Step " + std::to_wstring(top) + L", channel 1");
