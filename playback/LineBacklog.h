@@ -25,11 +25,20 @@ public:
     {
     }
 
-    // `stalled`: whether nothing went out since the last step was sent, seen at `now`, just
-    // before the next is sent.
-    bool MaySend(bool stalled, Clock::time_point now)
+    // A line just opened: what an earlier one held says nothing of it.
+    void Opened()
     {
-        if (!stalled) {
+        queuedAfterSend_ = 0;
+        stalledSince_.reset();
+    }
+
+    // `queued`: what the driver holds for the device at `now`, just before a step is sent,
+    // in its own units; -1 when it cannot be asked, which is no sign of a backlog (the send
+    // that follows tells whether the line still works).
+    bool MaySend(int queued, Clock::time_point now)
+    {
+        // Stalled: holding as much as right after the last step went, or more.
+        if (queued <= 0 || queued < queuedAfterSend_) {
             stalledSince_.reset();
             return true;
         }
@@ -38,8 +47,12 @@ public:
         return now - *stalledSince_ < bound_;
     }
 
+    // A step went; `queued` is what the driver holds now.
+    void Sent(int queued) { queuedAfterSend_ = queued; }
+
 private:
     std::chrono::microseconds bound_;
+    int queuedAfterSend_ = 0;
     // When the line was first seen stalled, in an unbroken run of steps that saw it so.
     std::optional<Clock::time_point> stalledSince_;
 };

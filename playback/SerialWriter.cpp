@@ -17,7 +17,7 @@ PortReady SerialWriter::Open(const std::function<bool()>& stopping)
         Failed(line_.Error(), timing_.clock());
         return PortReady::Now;
     }
-    queuedAfterSend_ = 0;
+    backlog_.Opened();
     WaitUntilReady(stopping);
     return PortReady::AfterWait;
 }
@@ -47,18 +47,13 @@ PortState SerialWriter::Write(std::uint8_t value)
             return PortState::Unavailable;
         if (!line_.Open())
             return Failed(line_.Error(), now);
-        // A fresh line: what the old one held says nothing of it.
-        queuedAfterSend_ = 0;
+        backlog_.Opened();
     }
-    // Stalled: the driver holds as much as it did right after the last step went, or more,
-    // so nothing went out since. A count that cannot be asked (-1) is no sign of a backlog:
-    // the send that follows tells whether the line still works.
-    const int queued = line_.Queued();
-    if (!backlog_.MaySend(queued > 0 && queued >= queuedAfterSend_, timing_.clock()))
+    if (!backlog_.MaySend(line_.Queued(), timing_.clock()))
         return PortState::Skipped;
     switch (line_.Send(value)) {
     case SerialLine::Sent::Sent:
-        queuedAfterSend_ = line_.Queued();
+        backlog_.Sent(line_.Queued());
         return PortState::Written;
     case SerialLine::Sent::Full:
         return PortState::Skipped;

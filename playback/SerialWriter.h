@@ -55,7 +55,5 @@ private:
     Timing timing_;
     RetryPacer retry_;
     LineBacklog backlog_;
-    // What the driver held right after the last step was sent, in its own units.
-    int queuedAfterSend_ = 0;
     int lastError_ = 0;
 };
