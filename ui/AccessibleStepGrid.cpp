@@ -265,7 +265,11 @@ public:
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
 
-    void modelChange(QAccessibleTableModelChangeEvent*) override { ForgetCells(); }
+    // Qt calls this for every change of the table told to a listener: the reset after a
+    // scroll and the data change after a fill. A cell names its step, not its place, so
+    // the ones still in view stay right; dropping them would take the focused cell from
+    // under a screen reader.
+    void modelChange(QAccessibleTableModelChangeEvent*) override { ForgetCellsOutOfView(); }
 
     // The cell of `stepRow` (0: the column headers) and `column`, made when first asked for.
     QAccessibleInterface* Cell(int stepRow, int column) const

@@ -66,12 +66,16 @@ void StatusLamp::SetOn(bool on)
     const QColor wanted = on ? kOn : kOff;
     if (wanted == color_)
         return;
+    const bool wasOn = IsOn();
     color_ = wanted;
     update();
     // Only when a screen reader listens: the lamps change up to 60 times a second.
     if (QAccessible::isActive()) {
-        if (!announcer_)
+        if (!announcer_) {
+            // A reader that starts listening finds the lamp as it was until now.
             announcer_ = new AccessibleEventPacer([this] { AnnounceState(); }, this);
+            announcedOn_ = wasOn;
+        }
         announcer_->Request();
     }
 }

@@ -59,8 +59,16 @@ public:
         return found;
     }
 
-    // Until the paced announcements are out: one gap and a little.
-    static void WaitForAnnouncements() { QTest::qWait(static_cast<int>(AccessibleEventPacer::kGap.count()) + 100); }
+    // Until an event of `type` is heard, however long a busy machine holds the paced
+    // announcement back; then one gap more, in which anything sent besides it would come.
+    bool WaitFor(QAccessible::Event type) const
+    {
+        const bool came = QTest::qWaitFor([&] { return !Of(type).empty(); }, 5000);
+        WaitOneGap();
+        return came;
+    }
+    // Where nothing is to be heard: what would come does within a gap.
+    static void WaitOneGap() { QTest::qWait(static_cast<int>(AccessibleEventPacer::kGap.count())); }
 
     std::vector<Heard> heard;
 
@@ -247,7 +255,7 @@ TEST_F(AccessibleStepGridTest, AListenerHearsTheFocusTheChangedCellsAndOtherRows
 {
     Listener listener;
     QTest::keyClick(&grid, Qt::Key_Right);
-    Listener::WaitForAnnouncements();
+    ASSERT_TRUE(listener.WaitFor(QAccessible::Focus));
     const auto focus = listener.Of(QAccessible::Focus);
     ASSERT_FALSE(focus.empty());
     EXPECT_EQ(focus.back().role, QAccessible::Cell);
@@ -257,7 +265,7 @@ TEST_F(AccessibleStepGridTest, AListenerHearsTheFocusTheChangedCellsAndOtherRows
     listener.heard.clear();
     table.SetCells(6, 4, "X");
     grid.CellsChanged();
-    Listener::WaitForAnnouncements();
+    ASSERT_TRUE(listener.WaitFor(QAccessible::StateChanged));
     const auto states = listener.Of(QAccessible::StateChanged);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(std::pair(states[0].row, states[0].column), std::pair(3, 6));
@@ -266,29 +274,40 @@ TEST_F(AccessibleStepGridTest, AListenerHearsTheFocusTheChangedCellsAndOtherRows
     EXPECT_EQ(listener.Of(QAccessible::NameChanged)[0].name, "on");
 
     // A fill of more than a row: one change of the table's data, not a flood of cells.
+    // The cells in view stay what a screen reader holds: step 6's, here and scrolled.
+    const QAccessible::Id kept = QAccessible::uniqueId(Cells()->cellAt(5, 3));
     listener.heard.clear();
     for (int row = 2; row <= 4; ++row) {
         for (int column = 1; column <= 8; ++column)
             table.SetCells(column, row, "X");
     }
     grid.CellsChanged();
-    Listener::WaitForAnnouncements();
+    ASSERT_TRUE(listener.WaitFor(QAccessible::TableModelChanged));
     EXPECT_TRUE(listener.Of(QAccessible::StateChanged).empty());
     EXPECT_EQ(listener.Of(QAccessible::TableModelChanged).size(), 1u);
+    ASSERT_NE(QAccessible::accessibleInterface(kept), nullptr) << "a fill keeps the cells";
+    EXPECT_EQ(QAccessible::accessibleInterface(kept), Cells()->cellAt(5, 3));
+
+    listener.heard.clear();
+    grid.ScrollTo(3);
+    ASSERT_TRUE(listener.WaitFor(QAccessible::TableModelChanged));
+    ASSERT_NE(QAccessible::accessibleInterface(kept), nullptr) << "a scroll keeps the cells still in view";
+    EXPECT_EQ(QAccessible::accessibleInterface(kept), Cells()->cellAt(3, 3));
+    EXPECT_EQ(QAccessible::accessibleInterface(kept)->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), "Step 6");
 
     // Following the player a hundred rows between two turns of the event loop: one
     // announcement that the rows in view are others, none of the cells that scrolled by.
     table.SetRowCount(1000);
     table.RenumberSteps();
     grid.TableChanged();
-    Listener::WaitForAnnouncements();
+    Listener::WaitOneGap();
     listener.heard.clear();
     for (int top = 2; top < 102; ++top) {
         grid.ScrollTo(top);
         table.SetCells(1, top + 5, "X");
         grid.CellsChanged();
     }
-    Listener::WaitForAnnouncements();
+    ASSERT_TRUE(listener.WaitFor(QAccessible::TableModelChanged));
     EXPECT_EQ(listener.Of(QAccessible::TableModelChanged).size(), 1u);
     EXPECT_TRUE(listener.Of(QAccessible::StateChanged).empty());
 }
@@ -299,15 +318,28 @@ TEST(AccessibleLampTest, ALampAnnouncesOnlyWhereItEndsUpAfterAFlurryOfChanges)
     Listener listener;
     for (int i = 0; i < 7; ++i)
         lamp.SetOn(i % 2 == 0);
-    Listener::WaitForAnnouncements();
+    ASSERT_TRUE(listener.WaitFor(QAccessible::StateChanged));
     ASSERT_EQ(listener.Of(QAccessible::StateChanged).size(), 1u);
     EXPECT_TRUE(listener.Of(QAccessible::StateChanged)[0].checked);
 
     listener.heard.clear();
     lamp.SetOn(false);
     lamp.SetOn(true);
-    Listener::WaitForAnnouncements();
+    Listener::WaitOneGap();
+    Listener::WaitOneGap();
     EXPECT_TRUE(listener.heard.empty()) << "off and on again is no change";
+}
+
+TEST(AccessibleLampTest, ALampLitBeforeAReaderListensIsHeardGoingOff)
+{
+    StatusLamp lamp;
+    ASSERT_FALSE(QAccessible::isActive());
+    lamp.SetOn(true);
+    Listener listener;
+    lamp.SetOn(false);
+    ASSERT_TRUE(listener.WaitFor(QAccessible::StateChanged));
+    ASSERT_EQ(listener.Of(QAccessible::StateChanged).size(), 1u);
+    EXPECT_FALSE(listener.Of(QAccessible::StateChanged)[0].checked);
 }
 
 } // namespace

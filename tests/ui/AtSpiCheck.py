@@ -2,9 +2,10 @@
 # The running program as a screen reader sees it over AT-SPI: started on a virtual X
 # display with its own session bus and accessibility bus (see atspi_check.sh), read and
 # driven from here as an AT-SPI client. Every wait has a deadline; the program is
-# stopped at the end whatever happened.
+# stopped at the end whatever happened, and had to be still running then: a crash or a
+# sanitizer's stop fails the check, and what the program wrote to stderr is shown.
 import os
-import signal
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,6 +36,17 @@ def wait_until(condition, seconds, pump=None):
     return None
 
 
+class XdotoolHung(Exception):
+    pass
+
+
+def xdotool(*args):
+    try:
+        return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        raise XdotoolHung("xdotool %s did not finish in 10 s" % " ".join(args))
+
+
 def start_bus_launcher():
     # Asking the session bus for the accessibility bus starts the launcher, which starts
     # that bus and, on it, the registry.
@@ -54,21 +66,42 @@ def descendants(node, depth=0):
 
 def main():
     start_bus_launcher()
-    settings = tempfile.mkdtemp()
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings, QT_QPA_PLATFORM="xcb")
-    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    scratch = tempfile.mkdtemp()
     try:
-        run_checks(program)
+        run_program(scratch)
     finally:
-        program.terminate()
-        try:
-            program.wait(5)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
     if failures:
         sys.exit("%d checks failed" % len(failures))
     print("all AT-SPI checks passed")
+
+
+def run_program(scratch):
+    settings = os.path.join(scratch, "config")
+    log = os.path.join(scratch, "stderr")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings, QT_QPA_PLATFORM="xcb")
+    with open(log, "wb") as sink:
+        program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=sink)
+    finished = False
+    try:
+        run_checks(program)
+        finished = True
+    except XdotoolHung as hung:
+        check(False, str(hung))
+    finally:
+        ended = program.poll()
+        check(ended is None, "the program ran until stopped (it ended by itself with %r)" % ended)
+        if ended is None:
+            program.terminate()
+            try:
+                program.wait(5)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        # Also when run_checks gave up with sys.exit, which has its own message.
+        if failures or not finished:
+            with open(log, errors="replace") as written:
+                print("--- the program's stderr ---\n" + written.read() + "--- end of stderr ---", flush=True)
 
 
 def run_checks(program):
@@ -99,10 +132,8 @@ def run_checks(program):
                                      if c.getRole() == pyatspi.ROLE_FRAME), None), 10)
     if frame is None:
         sys.exit("no frame")
-    windows = subprocess.run(["xdotool", "search", "--sync", "--pid", str(program.pid)],
-                             capture_output=True, text=True, timeout=10).stdout.split()
-    captions = {subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True, timeout=10).stdout.strip(): w
-                for w in windows}
+    windows = xdotool("search", "--sync", "--pid", str(program.pid)).stdout.split()
+    captions = {xdotool("getwindowname", w).stdout.strip(): w for w in windows}
     check(frame.name.startswith("Ravelon") and frame.name in captions, "the window is a frame named by its caption: %r, %r" % (frame.name, list(captions)))
     window = captions.get(frame.name, windows[0] if windows else "")
 
@@ -156,24 +187,41 @@ def run_checks(program):
 
     for kind in ("focus:", "object:state-changed:focused", "object:state-changed:checked"):
         pyatspi.Registry.registerEventListener(hear, kind)
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10)
+    xdotool("windowfocus", "--sync", window)
     grid.queryComponent().grabFocus()
     check(wait_until(lambda: grid.getState().contains(pyatspi.STATE_FOCUSED), 5, pump), "the grid takes the focus")
-    # The program hears of the listeners through the registry; until it has, it sends nothing.
-    time.sleep(0.5)
-    pump()
-    heard.clear()
 
     def cell_focus():
         return [h for h in heard if h[0].startswith("focus") and h[2] == pyatspi.ROLE_TABLE_CELL]
 
-    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Right"], timeout=10)
+    def press(key):
+        xdotool("windowfocus", "--sync", window, "key", key)
+
+    # The program hears of the listeners through the registry; until it has, it sends
+    # nothing. The cursor goes right and back until a focus event shows it has.
+    deadline = time.monotonic() + 5
+    keys = 0
+    while not cell_focus() and time.monotonic() < deadline:
+        press(("Right", "Left")[keys % 2])
+        keys += 1
+        wait_until(cell_focus, 0.5, pump)
+    if not cell_focus():
+        sys.exit("no focus event for a cell in 5 s of moving the cursor: %r" % heard)
+    # The last key's paced announcement out (four a second), then all is heard anew.
+    wait_until(lambda: False, 0.6, pump)
+    heard.clear()
+
+    # From whichever of the first two cells has the cursor, to the other.
+    first, second = table.getAccessibleAt(0, 1), table.getAccessibleAt(0, 2)
+    at_first = first.getState().contains(pyatspi.STATE_FOCUSED)
+    check(at_first or second.getState().contains(pyatspi.STATE_FOCUSED), "one of the first two cells has the focus")
+    press("Right" if at_first else "Left")
     check(wait_until(cell_focus, 5, pump), "a focus event for the cell the cursor moved to: %r" % heard)
-    focused = table.getAccessibleAt(0, 2)
-    check(focused.getState().contains(pyatspi.STATE_FOCUSED), "the cell right of the first has the focus")
+    focused = second if at_first else first
+    check(focused.getState().contains(pyatspi.STATE_FOCUSED), "the cell the cursor moved to has the focus")
     was_on = focused.getState().contains(pyatspi.STATE_CHECKED)
     heard.clear()
-    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "ctrl+i"], timeout=10)
+    press("ctrl+i")
     changed = wait_until(lambda: [h for h in heard if h[0] == "object:state-changed:checked"], 5, pump)
     check(changed and changed[0][3] == (0 if was_on else 1) and changed[0][1] == ("off" if was_on else "on"),
           "a checked-state event for the inverted cell: %r" % heard)

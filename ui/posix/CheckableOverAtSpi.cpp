@@ -12,6 +12,14 @@
 
 #include <cstdint>
 
+// Checked against Debian 12's Qt 6.4.2, whose AT-SPI bridge turns an object's state into
+// AT-SPI's without the checkable state, for every object; a screen reader then reads a
+// lamp or a channel cell as a thing that cannot be ticked. Once the bridge in use sends
+// checkable itself, this stand-in is needless and can go (the ui_atspi check, which asks
+// for checkable on the lamps and the cells, passes without it then). Where it cannot
+// stand in front of the bridge, the objects are answered by the bridge alone and that
+// check fails.
+
 namespace {
 
 // Where Qt's bridge talks to the accessibility bus: the connection it names, and the
