@@ -74,6 +74,8 @@ public:
 
     // The bit of a step byte that channel column 1..8 drives.
     static std::uint8_t ChannelBit(int column) { return static_cast<std::uint8_t>(1u << (column - 1)); }
+    // Whether step `row` lights channel column 1..8, as it is played.
+    bool ChannelLit(int column, int row) const { return (StepToByte(row) & ChannelBit(column)) != 0; }
 
     // Channels whose cell holds exactly "X", as a step byte.
     std::uint8_t MarkBits(int row) const;

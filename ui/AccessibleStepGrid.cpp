@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    bool IsOn() const { return (grid_->Table().StepToByte(stepRow_) >> (column_ - 1)) & 1u; }
+    bool IsOn() const { return grid_->Table().ChannelLit(column_, stepRow_); }
 
     QPointer<StringGrid> grid_;
     const int stepRow_;
@@ -408,7 +408,7 @@ void StepGridAnnouncer::AnnounceCellChanges()
     for (std::size_t row = 0; row < now.size() && row < announcedBytes_.size(); ++row) {
         const unsigned changed = now[row] ^ announcedBytes_[row];
         for (int column = 1; column <= StepTable::kChannelCount; ++column) {
-            if (changed & (1u << (column - 1)))
+            if (changed & StepTable::ChannelBit(column))
                 changedCells.emplace_back(static_cast<int>(row), column);
         }
     }
@@ -458,7 +458,6 @@ void StepGridAnnouncer::AnnounceFocus()
 std::vector<std::uint8_t> StepGridAnnouncer::StepBytesInView(const RowWindow& window) const
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(window.rows, 0)));
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = grid_.Table().StepToByte(window.topRow + static_cast<int>(i));
+    grid_.Table().CopyStepBytes(window.topRow, bytes);
     return bytes;
 }

@@ -237,7 +237,7 @@ AccessibleParts StringGrid::CellParts()
     parts.count = [this] { return static_cast<long>(StepLinesInView()) * StepTable::kChannelCount; };
     parts.facts = [this](long part) {
         const GridCell cell = CellOfPart(part);
-        const bool on = (table_.StepToByte(cell.row) & StepTable::ChannelBit(cell.column)) != 0;
+        const bool on = table_.ChannelLit(cell.column, cell.row);
         long state = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | (on ? STATE_SYSTEM_CHECKED : 0);
         if (cursor_.Selection().Contains(cell.column, cell.row))
             state |= STATE_SYSTEM_SELECTED;
