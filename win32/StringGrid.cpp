@@ -223,6 +223,13 @@ long StringGrid::PartOf(GridCell cell) const
     return static_cast<long>(line - 1) * StepTable::kChannelCount + cell.column;
 }
 
+RECT StringGrid::CellBounds(GridCell cell) const
+{
+    const int left = cell.column * (columnWidth_ + lineWidth_);
+    const int top = (cell.row - topRow_ + 1) * (rowHeight_ + lineWidth_);
+    return RECT{left, top, left + columnWidth_, top + rowHeight_};
+}
+
 GridCell StringGrid::CellOfPart(long part) const
 {
     const long index = part - 1;
@@ -245,12 +252,7 @@ AccessibleParts StringGrid::CellParts()
             state |= STATE_SYSTEM_FOCUSED;
         return AccessibleFacts{Widen(GridCellName(cell.column, cell.row)), L"", ROLE_SYSTEM_CELL, state, Widen(GridCellValue(on))};
     };
-    parts.bounds = [this](long part) {
-        const GridCell cell = CellOfPart(part);
-        const int left = cell.column * (columnWidth_ + lineWidth_);
-        const int top = (cell.row - topRow_ + 1) * (rowHeight_ + lineWidth_);
-        return RECT{left, top, left + columnWidth_, top + rowHeight_};
-    };
+    parts.bounds = [this](long part) { return CellBounds(CellOfPart(part)); };
     parts.hit = [this](POINT point) {
         const auto [column, row] = MouseToCell(point.x, point.y);
         return PartOf({column, row});
@@ -520,8 +522,7 @@ void StringGrid::PaintCells(HDC dc, int width, int height)
     for (int column = 0; column < table_.ColCount(); ++column)
         Fill(dc, column * columnPitch + columnWidth_, 0, lineWidth_, bottom, lineColor);
     if (focused && focus.row >= topRow_ && focus.row - topRow_ + 1 <= lastLine) {
-        const int top = (focus.row - topRow_ + 1) * rowPitch;
-        const RECT rect{focus.column * columnPitch, top, focus.column * columnPitch + columnWidth_, top + rowHeight_};
+        const RECT rect = CellBounds(focus);
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));
         DrawFocusRect(dc, &rect);

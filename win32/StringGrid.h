@@ -61,6 +61,8 @@ private:
     int ClientHeight() const;
     void UpdateScrollRange();
     void PaintCells(HDC dc, int width, int height);
+    // Where a step cell lies in client coordinates, at the current scroll.
+    RECT CellBounds(GridCell cell) const;
     // The channel cells in view, as a screen reader knows them: part ids 1 up, row by row.
     int StepLinesInView() const;
     long PartOf(GridCell cell) const;
