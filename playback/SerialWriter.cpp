@@ -40,16 +40,16 @@ void SerialWriter::WaitUntilReady(const std::function<bool()>& stopping)
 
 PortState SerialWriter::Write(std::uint8_t value)
 {
+    const auto now = timing_.clock();
     // A board that comes back is not waited for: the steps go on, and it takes them once it runs.
     if (!line_.IsOpen()) {
-        const auto now = timing_.clock();
         if (!retry_.MayTry(now))
             return PortState::Unavailable;
         if (!line_.Open())
             return Failed(line_.Error(), now);
         backlog_.Opened();
     }
-    if (!backlog_.MaySend(line_.Queued(), timing_.clock()))
+    if (!backlog_.MaySend(line_.Queued(), now))
         return PortState::Skipped;
     switch (line_.Send(value)) {
     case SerialLine::Sent::Sent:
@@ -62,7 +62,7 @@ PortState SerialWriter::Write(std::uint8_t value)
     }
     const int error = line_.Error();
     line_.Close();
-    return Failed(error, timing_.clock());
+    return Failed(error, now);
 }
 
 PortState SerialWriter::Failed(int error, RetryPacer::Clock::time_point now)
