@@ -276,8 +276,9 @@ void TLightF::NameForScreenReaders()
     auto* portLabel = new QLabel(tr("Port"), CtrlGroup);
     portLabel->setBuddy(LPTBox);
     portLabel->setGeometry(0, 0, 0, 0);
+    // Named as the grid's channel columns are.
     for (std::size_t c = 0; c < lamps_.size(); ++c)
-        lamps_[c]->setAccessibleName(tr("Channel %1").arg(c + 1));
+        lamps_[c]->setAccessibleName(QString::fromStdString(GridColumnName(static_cast<int>(c) + 1)));
 }
 
 void TLightF::BuildControlGroup()

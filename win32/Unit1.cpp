@@ -203,7 +203,8 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, button.text, BS_PUSHBUTTON, button.id, button.base, button.anchor);
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
-        lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, L"Channel " + std::to_wstring(i + 1));
+        // Named as the grid's channel columns are.
+        lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, Widen(GridColumnName(i + 1)));
         placed_.push_back({lamps_[static_cast<std::size_t>(i)], {16 + 16 * i, 236, 28 + 16 * i, 253}, kBottom});
     }
     Add(WC_STATICW, L"", SS_ETCHEDFRAME, kBevel1, {23, 31, 130, 55}, kTopOnly);
