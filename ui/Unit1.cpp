@@ -11,6 +11,7 @@
 #include "ui/StringGrid.h"
 #include "ui/SystemText.h"
 #include "ui/ThreadWaker.h"
+#include "window/ExamplesFolder.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
@@ -25,9 +26,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QFrame>
 #include <QGroupBox>
@@ -301,9 +300,8 @@ void TLightF::BuildControlGroup()
     LPTBox->setToolTip(QString::fromUtf8(kPortHint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
-    connect(LPTBox, &QComboBox::currentIndexChanged, this, [this] { model_->PortChosen(); });
-    connect(LPTBox, &PortBox::addNetworkOutputPicked, this, &TLightF::AddNetworkOutputPicked);
-    connect(LPTBox, &PortBox::removeNetworkOutputPicked, this, &TLightF::RemoveNetworkOutputPicked);
+    connect(LPTBox, &PortBox::picked, this, [this](int index) { model_->PortPicked(index); });
+    connect(LPTBox, &PortBox::devicesFound, this, [this](const std::vector<DevicePort>& devices) { model_->PortsFound(devices); });
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);
@@ -416,12 +414,8 @@ void TLightF::BuildActions()
 
 void TLightF::FormCreate()
 {
-    LPTBox->setCurrentIndex(0);
     model_->Create();
-    // Installed, the examples are in share/ravelon/examples beside bin/, wherever the prefix.
-    const QString examples = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ravelon/examples"));
-    if (QFileInfo(examples).isDir())
-        model_->OfferExamplesFrom(FileSystemName(examples));
+    model_->OfferExamplesFrom(ExamplesFolderBeside(FileSystemName(QCoreApplication::applicationDirPath())));
 }
 
 void TLightF::ONOFFButClick(bool down)
@@ -545,18 +539,18 @@ void TLightF::GridMouseMove(int column, int row)
 
 void TLightF::ExRadioGrClick(int index)
 {
-    if (model_->ApplyExample(index)) {
-        shownExample_ = index;
-        return;
-    }
-    // Kept unsaved edits (or a locked list): the choice goes back to the example the
-    // steps still come from, or to none.
+    model_->ChooseExample(index);
+}
+
+void TLightF::ShowExample(int index)
+{
     const QSignalBlocker quiet(examples_);
-    if (QAbstractButton* previous = examples_->button(shownExample_)) {
-        previous->setChecked(true);
-    } else if (QAbstractButton* chosen = examples_->button(index)) {
+    if (QAbstractButton* chosen = examples_->button(index)) {
+        chosen->setChecked(true);
+    } else if (QAbstractButton* checked = examples_->checkedButton()) {
+        // An exclusive group keeps one checked: none only while it is not exclusive.
         examples_->setExclusive(false);
-        chosen->setChecked(false);
+        checked->setChecked(false);
         examples_->setExclusive(true);
     }
 }
@@ -637,6 +631,11 @@ void TLightF::ShowPortHint(const std::string& hint)
     LPTBox->setToolTip(QString::fromStdString(hint));
 }
 
+void TLightF::ShowPortList(const std::vector<PortListEntry>& entries, int chosen)
+{
+    LPTBox->Show(entries, chosen);
+}
+
 int TLightF::GridTopRow() const
 {
     return Grid->TopRow();
@@ -665,11 +664,6 @@ void TLightF::RepaintRows(std::initializer_list<int> rows)
 void TLightF::RepaintGridNow()
 {
     Grid->RepaintNow();
-}
-
-PortChoice TLightF::ChosenPort() const
-{
-    return {LPTBox->currentText().toStdString(), LPTBox->ChosenAddress()};
 }
 
 std::string TLightF::ChooseFileToOpen(const std::string& folder)
@@ -705,33 +699,11 @@ std::optional<Form::Values> TLightF::AskForm(const Form& form)
 void TLightF::UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save)
 {
     model_->UseNetworkSettings(std::move(settings), std::move(save));
-    LPTBox->SetNetworkOutputs(ListedNetworkOutputs());
 }
 
 void TLightF::PlayToNetworkOutput(const NetworkAddress& output)
 {
-    runOutput_ = output;
-    LPTBox->SetNetworkOutputs(ListedNetworkOutputs(), output);
-}
-
-std::vector<NetworkAddress> TLightF::ListedNetworkOutputs() const
-{
-    std::vector<NetworkAddress> outputs = model_->NetworkOutputs();
-    if (runOutput_ && std::find(outputs.begin(), outputs.end(), *runOutput_) == outputs.end())
-        outputs.push_back(*runOutput_);
-    return outputs;
-}
-
-void TLightF::AddNetworkOutputPicked()
-{
-    if (const std::optional<NetworkAddress> added = model_->AddNetworkOutput())
-        LPTBox->SetNetworkOutputs(ListedNetworkOutputs(), added);
-}
-
-void TLightF::RemoveNetworkOutputPicked()
-{
-    if (model_->RemoveNetworkOutput())
-        LPTBox->SetNetworkOutputs(ListedNetworkOutputs());
+    model_->PlayToNetworkOutput(output);
 }
 
 std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork work)

@@ -47,9 +47,6 @@ class TLightF : public QWidget, private WindowView {
 
     // First, so that the steps it holds outlive the grid that shows them.
     std::unique_ptr<WindowModel> model_;
-    // The --output of this run, listed with the remembered ones.
-    std::optional<NetworkAddress> runOutput_;
-    std::vector<NetworkAddress> ListedNetworkOutputs() const;
 
 public:
     static constexpr int kClientWidth = 337;
@@ -121,8 +118,6 @@ public:
     void FillButClick();
     void FillBut2Click();
     void TimerTimer();
-    void AddNetworkOutputPicked();
-    void RemoveNetworkOutputPicked();
     void GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors);
     void ExitButClick();
     void AbbButClick();
@@ -147,6 +142,10 @@ public:
     // The row the next tick plays; 1 while stopped.
     int CurrentStep() const { return Timer->CurrentStep(); }
     const StepTable& Steps() const { return model_->Steps(); }
+    // What the port list offers and which port is chosen.
+    const PortListModel& Ports() const { return model_->Ports(); }
+    // The example the steps come from, -1 for none.
+    int ChosenExample() const { return model_->ChosenExample(); }
     // Lamps in channel order, D0 first.
     const std::array<StatusLamp*, 8>& Lamps() const { return lamps_; }
 
@@ -177,6 +176,8 @@ private:
     void ShowLamps(std::uint8_t stepByte) override;
     void ShowInterval(int milliseconds) override;
     void ShowPortHint(const std::string& hint) override;
+    void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
+    void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
@@ -184,7 +185,6 @@ private:
     void RepaintGrid() override;
     void RepaintRows(std::initializer_list<int> rows) override;
     void RepaintGridNow() override;
-    PortChoice ChosenPort() const override;
     std::string ChooseFileToOpen(const std::string& folder) override;
     std::string ChooseFileToSave(const std::string& folder) override;
     bool Confirm(const std::string& question) override;
@@ -207,8 +207,6 @@ private:
     // the window grew by to show it (0 while the port works).
     QLabel* portProblem_ = nullptr;
     int portProblemHeight_ = 0;
-    // The example the steps were last set to; -1 for none.
-    int shownExample_ = -1;
 };
 
 // The one main window of the program.

@@ -1,9 +1,7 @@
-#include "core/SystemError.h"
-#include "patterns/ConfigFolder.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
 #include "ui/Glyphs.h"
-#include "window/NetworkSettings.h"
+#include "window/StartingSettings.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
@@ -15,7 +13,6 @@
 #include <exception>
 #include <string>
 #include <vector>
-#include <random>
 
 int main(int argc, char** argv)
 {
@@ -49,22 +46,12 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ravelon"));
     QApplication::setWindowIcon(Glyphs::WindowIcon());
     // The network outputs the user added, and the CID controllers know this installation by.
-    std::string settingsFolder;
-    NetworkSettings settings;
-    int settingsError = MakeConfigFolder(settingsFolder);
-    if (settingsError == 0) {
-        settingsError = LoadNetworkSettings(settingsFolder, settings);
-    } else {
-        std::random_device random;
-        settings.cid = NewCid(random);
-    }
-    if (settingsError != 0)
-        std::fprintf(stderr, "ravelon: the network outputs cannot be remembered: %s\n", SystemErrorText(settingsError).c_str());
+    const StartingSettings starting = LoadStartingSettings();
+    if (!starting.problem.empty())
+        std::fprintf(stderr, "ravelon: %s\n", starting.problem.c_str());
     try {
-        TLightF window(SystemPortOpener(E131Source{settings.cid, "Ravelon", kE131DefaultPriority}));
-        window.UseNetworkSettings(settings, [settingsFolder, settingsError](const NetworkSettings& changed) {
-            return settingsFolder.empty() ? settingsError : SaveNetworkSettings(settingsFolder, changed);
-        });
+        TLightF window(SystemPortOpener(starting.Source()));
+        window.UseNetworkSettings(starting.network, starting.save);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
         LightF = &window;

@@ -2,13 +2,12 @@
 
 #include "core/Examples.h"
 #include "playback/DevicePorts.h"
-#include "playback/NetworkOutputUrl.h"
 #include "win32/FormDialog.h"
 #include "win32/Glyphs.h"
 #include "win32/StatusLamp.h"
 #include "win32/Terminal.h"
 #include "win32/WideText.h"
-#include "window/NetworkOutputForm.h"
+#include "window/ExamplesFolder.h"
 #include "window/WindowTexts.h"
 
 #include <commctrl.h>
@@ -116,20 +115,20 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, DeviceFind
     // The client area at the layout's size for this screen.
     const RECT scaled = OuterRect(Scale(kClientWidth), Scale(kClientHeight), kWindowStyle, static_cast<UINT>(dpi_));
     SetWindowPos(hwnd_, nullptr, 0, 0, scaled.right - scaled.left, scaled.bottom - scaled.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // FormCreate: LPT1 chosen, the headers and step numbers written.
-    SendMessageW(Control(kLPTBox), CB_SETCURSEL, 0, 0);
+    // FormCreate: the headers and step numbers written, LPT1 chosen.
     model_->Create();
-    // Installed, the examples lie in a folder beside the program.
-    wchar_t program[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        std::wstring examples(program, length);
-        examples.resize(examples.find_last_of(L"\\/") + 1);
-        examples += L"examples";
-        const DWORD attributes = GetFileAttributesW(examples.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            model_->OfferExamplesFrom(Narrow(examples));
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
     }
+    const std::size_t slash = program.find_last_of(L"\\/");
+    program.resize(slash == std::wstring::npos ? 0 : slash);
+    model_->OfferExamplesFrom(ExamplesFolderBeside(Narrow(program)));
     SetFocus(grid_->Handle());
 }
 
@@ -186,8 +185,6 @@ void TLightF::BuildControls()
 
     // The list drops down below its 21 pixels.
     Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
-    networkOutputs_ = model_->NetworkOutputs();
-    ShowPortList();
 
     // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
@@ -365,70 +362,26 @@ void TLightF::Show(int how)
 
 void TLightF::RefreshPorts()
 {
-    ports_.ShowDevices(findDevices_());
-    ShowPortList();
+    model_->PortsFound(findDevices_());
 }
 
-void TLightF::ShowPortList()
+void TLightF::ShowPortList(const std::vector<PortListEntry>& entries, int chosen)
 {
     HWND box = Control(kLPTBox);
-    SendMessageW(box, CB_RESETCONTENT, 0, 0);
-    for (const PortListModel::Entry& entry : ports_.Entries())
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
-    for (const NetworkAddress& output : networkOutputs_)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(NetworkOutputName(output)).c_str()));
-    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kAddNetworkOutput).c_str()));
-    if (!networkOutputs_.empty())
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kRemoveNetworkOutput).c_str()));
-    // A network output chosen stays chosen whatever devices come and go.
-    int chosen = ports_.Chosen();
-    if (chosenNetworkOutput_) {
-        const auto found = std::find(networkOutputs_.begin(), networkOutputs_.end(), *chosenNetworkOutput_);
-        chosen = static_cast<int>(ports_.Entries().size() + static_cast<std::size_t>(found - networkOutputs_.begin()));
+    // The model shows the list again after every pick, from inside the box's own notification.
+    if (entries != shownPorts_) {
+        shownPorts_ = entries;
+        SendMessageW(box, CB_RESETCONTENT, 0, 0);
+        for (const PortListEntry& entry : entries)
+            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
     }
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
 }
 
-void TLightF::ShowNetworkOutputs(const std::optional<NetworkAddress>& chosen)
+void TLightF::ShowExample(int index)
 {
-    const PortChoice before = ChosenPort();
-    networkOutputs_ = model_->NetworkOutputs();
-    if (chosen)
-        chosenNetworkOutput_ = chosen;
-    if (chosenNetworkOutput_ &&
-        std::find(networkOutputs_.begin(), networkOutputs_.end(), *chosenNetworkOutput_) == networkOutputs_.end()) {
-        // The chosen output was removed: the first port takes its place.
-        chosenNetworkOutput_.reset();
-        ports_.Choose(0);
-    }
-    ShowPortList();
-    if (!(ChosenPort().address == before.address))
-        model_->PortChosen();
-}
-
-void TLightF::PortPicked(int index)
-{
-    const int devices = static_cast<int>(ports_.Entries().size());
-    const int outputs = static_cast<int>(networkOutputs_.size());
-    if (index < 0)
-        return;
-    if (index < devices) {
-        ports_.Choose(index);
-        chosenNetworkOutput_.reset();
-        model_->PortChosen();
-    } else if (index < devices + outputs) {
-        chosenNetworkOutput_ = networkOutputs_[static_cast<std::size_t>(index - devices)];
-        model_->PortChosen();
-    } else {
-        // The entries are no ports: the port chosen before shows chosen again while the model asks.
-        ShowPortList();
-        if (index == devices + outputs) {
-            if (const std::optional<NetworkAddress> added = model_->AddNetworkOutput())
-                ShowNetworkOutputs(added);
-        } else if (model_->RemoveNetworkOutput()) {
-            ShowNetworkOutputs(std::nullopt);
-        }
-    }
+    for (int i = 0; i < static_cast<int>(kExamples.size()); ++i)
+        SendMessageW(Control(kExample0 + i), BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TLightF::ClickButton(int id)
@@ -461,26 +414,15 @@ void TLightF::Command(int id, int code, HWND from)
         return;
     }
     if (id >= kExample0 && id < kExample0 + static_cast<int>(kExamples.size())) {
-        // Only a change of the chosen item applies an example; choosing it again does nothing.
-        const int index = id - kExample0;
-        if (code == BN_CLICKED && SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED && index != chosenExample_) {
-            const int previous = chosenExample_;
-            if (model_->ApplyExample(index)) {
-                chosenExample_ = index;
-            } else {
-                // Kept unsaved edits (or a locked list): the choice goes back to the example
-                // the steps still come from, or to none.
-                for (int i = 0; i < static_cast<int>(kExamples.size()); ++i)
-                    SendMessageW(Control(kExample0 + i), BM_SETCHECK, i == previous ? BST_CHECKED : BST_UNCHECKED, 0);
-            }
-        }
+        if (code == BN_CLICKED && SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            model_->ChooseExample(id - kExample0);
         return;
     }
     if (id == kLPTBox) {
         if (code == CBN_DROPDOWN) {
             RefreshPorts();
         } else if (code == CBN_SELCHANGE) {
-            PortPicked(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
+            model_->PortPicked(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));
         }
         return;
     }
@@ -685,13 +627,6 @@ void TLightF::RepaintRows(std::initializer_list<int> rows)
 void TLightF::RepaintGridNow()
 {
     grid_->RepaintNow();
-}
-
-PortChoice TLightF::ChosenPort() const
-{
-    if (chosenNetworkOutput_)
-        return {NetworkOutputName(*chosenNetworkOutput_), *chosenNetworkOutput_};
-    return ports_.ChosenPort();
 }
 
 namespace {

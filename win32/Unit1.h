@@ -8,7 +8,6 @@
 #include "playback/Player.h"
 #include "playback/SystemPortWriter.h"
 #include "win32/StringGrid.h"
-#include "window/PortListModel.h"
 #include "window/WindowModel.h"
 #include "window/WindowView.h"
 
@@ -56,9 +55,9 @@ public:
     using PortOpener = WindowModel::PortOpener;
     using DeviceFinder = std::vector<DevicePort> (*)();
 
-    // Makes the window, hidden; Show() shows it centred on its screen.
-    TLightF(PortOpener openPort = SystemPortOpener(E131Source{}), Player::TimerFactory makeTimer = MakeSystemStepTimer,
-            DeviceFinder findDevices = nullptr);
+    // Makes the window, hidden; Show() shows it centred on its screen. The port opener
+    // carries the installation's network identity (see LoadStartingSettings).
+    explicit TLightF(PortOpener openPort, Player::TimerFactory makeTimer = MakeSystemStepTimer, DeviceFinder findDevices = nullptr);
     ~TLightF() override;
     TLightF(const TLightF&) = delete;
     TLightF& operator=(const TLightF&) = delete;
@@ -71,6 +70,10 @@ public:
     const StringGrid& Grid() const { return *grid_; }
     const StepTable& Steps() const { return model_->Steps(); }
     Player& Timer() { return model_->Timer(); }
+    // What the port list offers and which port is chosen.
+    const PortListModel& Ports() const { return model_->Ports(); }
+    // The example the steps come from, -1 for none.
+    int ChosenExample() const { return model_->ChosenExample(); }
     // The tooltip each control shows now, and the tooltip control that shows them.
     std::wstring Hint(int id) const;
     HWND Tooltip() const { return tooltip_; }
@@ -79,6 +82,13 @@ public:
 
     void Show(int how);
     void LoadFile(const std::string& name) { model_->Load(name); }
+    // The network outputs remembered from the last run, and where they are kept.
+    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save)
+    {
+        model_->UseNetworkSettings(std::move(settings), std::move(save));
+    }
+    // Chooses a network output for this run only (--output): listed, not remembered.
+    void PlayToNetworkOutput(const NetworkAddress& output) { model_->PlayToNetworkOutput(output); }
     // Looks for the devices again.
     void RefreshPorts();
     // Message handling the message loop does for the window: shortcuts and dialog keys.
@@ -95,9 +105,6 @@ private:
     void Command(int id, int code, HWND from);
     void ClickButton(int id);
     void Drop(HDROP drop);
-    void ShowPortList();
-    void PortPicked(int index);
-    void ShowNetworkOutputs(const std::optional<NetworkAddress>& chosen);
     int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
     HWND Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle = 0);
     void SetHint(HWND control, const std::wstring& hint);
@@ -107,6 +114,8 @@ private:
     void ShowLamps(std::uint8_t stepByte) override;
     void ShowInterval(int milliseconds) override;
     void ShowPortHint(const std::string& hint) override;
+    void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
+    void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
@@ -114,7 +123,6 @@ private:
     void RepaintGrid() override;
     void RepaintRows(std::initializer_list<int> rows) override;
     void RepaintGridNow() override;
-    PortChoice ChosenPort() const override;
     std::string ChooseFileToOpen(const std::string& folder) override;
     std::string ChooseFileToSave(const std::string& folder) override;
     bool Confirm(const std::string& question) override;
@@ -139,11 +147,8 @@ private:
     std::unique_ptr<WindowModel> model_;
     std::unique_ptr<StringGrid> grid_;
     DeviceFinder findDevices_;
-    PortListModel ports_;
-    // Listed after the devices, then the Add and Remove entries. A chosen network output
-    // is kept here: the port list model knows only the parallel ports and the devices.
-    std::vector<NetworkAddress> networkOutputs_;
-    std::optional<NetworkAddress> chosenNetworkOutput_;
+    // The port list's entries as the box shows them, so an unchanged list is not made again.
+    std::vector<PortListEntry> shownPorts_;
     std::vector<Placed> placed_;
     std::array<HWND, 8> lamps_{};
     HWND tooltip_ = nullptr;
@@ -152,7 +157,6 @@ private:
     HFONT bold_ = nullptr;
     std::vector<HICON> icons_;
     int dpi_ = 96;
-    int chosenExample_ = -1;
     // Why the lights stay dark, under About and Exit while the port fails; the window grows
     // by its height (at 96 dpi) for as long as it shows, and gives it back after.
     HWND portProblem_ = nullptr;

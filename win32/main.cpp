@@ -2,6 +2,7 @@
 #include "win32/Terminal.h"
 #include "win32/Unit1.h"
 #include "win32/WideText.h"
+#include "window/StartingSettings.h"
 #include "window/WindowTexts.h"
 
 #include <windows.h>
@@ -22,8 +23,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     if (command.action != CommandLine::Action::ShowWindow)
         return RunWithoutWindow(command);
 
+    // The network outputs the user added, and the CID controllers know this installation by.
+    const StartingSettings starting = LoadStartingSettings();
+    if (!starting.problem.empty())
+        Terminal::Error("ravelon: " + starting.problem + "\n");
     try {
-        TLightF window;
+        TLightF window(SystemPortOpener(starting.Source()));
+        window.UseNetworkSettings(starting.network, starting.save);
         window.Show(show);
         if (!command.file.empty())
             window.LoadFile(command.file);

@@ -150,22 +150,6 @@ int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
     return 0;
 }
 
-int LoadNetworkSettings(const std::string& folder, NetworkSettings& settings)
-{
-    std::random_device random;
-    settings = NetworkSettings{NewCid(random), {}};
-    ReadNetworkSettings read;
-    if (const int error = ReadNetworkSettingsIn(folder, read); error != 0)
-        return error;
-    if (read.hasCid) {
-        settings = std::move(read.settings);
-        return 0;
-    }
-    // No file yet, or one without a CID: this installation's CID is made now, and kept.
-    settings.outputs = std::move(read.settings.outputs);
-    return SaveNetworkSettings(folder, settings);
-}
-
 int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settings)
 {
     Folder where;

@@ -42,10 +42,7 @@ struct ReadNetworkSettings {
 };
 ReadNetworkSettings ParseNetworkSettings(std::string_view text);
 
-// Both return 0 or the system's error code. A file without a CID (or no file) gets a
-// new one, saved at once so that it stays. A file that is there but cannot be read is
-// left alone: the error is returned, and `settings` has a CID for this run only.
-// Reads the file only: no file reads as no outputs and no CID.
+// Both return 0 or the system's error code. Reading reads the file only: no file reads
+// as no outputs and no CID. (StartingSettings.h makes and keeps the CID.)
 int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read);
-int LoadNetworkSettings(const std::string& folder, NetworkSettings& settings);
 int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settings);

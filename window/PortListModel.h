@@ -1,36 +1,50 @@
 #pragma once
-// What the port list offers: "LPT1" to "LPT3", then the serial boards and FTDI
-// chips the system has, each by a short name with the system's description as
-// its hint, and which of them is chosen. The same rules for every face: the
-// devices are found again and again, and the chosen one must stay chosen.
+// What the port list offers and which of it is chosen, for every face: "LPT1" to
+// "LPT3", the serial boards and FTDI chips the system has (each by a short name,
+// with the system's description as its hint), the network outputs the user added,
+// the one given for this run only, then the entries that add and remove outputs.
+// Devices are found again and again and outputs come and go: the chosen port stays
+// chosen through all of it, but for an output that is removed, whose place the first
+// parallel port takes.
 
 #include "playback/DevicePort.h"
-#include "window/WindowView.h"
+#include "window/PortListEntry.h"
 
-#include <string>
+#include <optional>
 #include <vector>
 
 class PortListModel {
 public:
-    struct Entry {
-        std::string name;
-        std::string hint;  // "" for the parallel ports
-        PortAddress address;
-    };
+    using Entry = PortListEntry;
+    // What picking an entry asked for.
+    enum class Picked { Nothing, Port, AddNetworkOutput, RemoveNetworkOutput };
 
     PortListModel();
 
     const std::vector<Entry>& Entries() const { return entries_; }
     int Chosen() const { return chosen_; }
-    // Ignored outside the list.
-    void Choose(int index);
     PortChoice ChosenPort() const;
+
+    // A port picked becomes the chosen one; Add and Remove leave the choice as it was,
+    // and so does an index outside the list.
+    Picked Pick(int index);
+    // Chooses the port listed with this address; false, and the choice unchanged, where none is.
+    bool ChooseAddress(const PortAddress& address);
 
     // Puts the devices just found after the parallel ports. A chosen device that has
     // gone stays listed and chosen: playing to it retries until it is back.
     void ShowDevices(const std::vector<DevicePort>& devices);
+    // The outputs the user keeps, then the run's own where it is not among them. Only
+    // kept outputs can be removed, so the Remove entry is there only while there are some.
+    void ShowNetworkOutputs(const std::vector<NetworkAddress>& kept, const std::optional<NetworkAddress>& runOutput);
 
 private:
+    void Rebuild(const PortAddress& chosen);
+    bool DeviceChosen() const;
+
+    std::vector<Entry> devices_;
+    std::vector<NetworkAddress> networkOutputs_;
+    bool removable_ = false;
     std::vector<Entry> entries_;
     int chosen_ = 0;
 };

@@ -53,12 +53,57 @@ void WindowModel::Create()
     steps_.RenumberSteps();
     view_.StepsChanged();
     ShowMode(WindowMode::Stopped);
-    PortChosen();
+    view_.ShowPortList(ports_.Entries(), ports_.Chosen());
+    FollowChosenPort();
 }
 
-void WindowModel::PortChosen()
+void WindowModel::ShowPorts(const PortAddress& chosenBefore)
 {
-    portAddress_ = view_.ChosenPort().address;
+    view_.ShowPortList(ports_.Entries(), ports_.Chosen());
+    if (!(ports_.ChosenPort().address == chosenBefore))
+        FollowChosenPort();
+}
+
+void WindowModel::PortsFound(const std::vector<DevicePort>& devices)
+{
+    const PortAddress before = ports_.ChosenPort().address;
+    ports_.ShowDevices(devices);
+    ShowPorts(before);
+}
+
+void WindowModel::PortPicked(int index)
+{
+    const PortAddress before = ports_.ChosenPort().address;
+    // The list is locked while playing: the port of the run stays chosen.
+    const PortListModel::Picked picked =
+        controls_.Enabled(Control::PortList) ? ports_.Pick(index) : PortListModel::Picked::Nothing;
+    // The port picked, or for the two entries that are no ports, the one chosen before
+    // while the form asks.
+    ShowPorts(before);
+    if (picked == PortListModel::Picked::AddNetworkOutput)
+        AddNetworkOutput();
+    else if (picked == PortListModel::Picked::RemoveNetworkOutput)
+        RemoveNetworkOutput();
+}
+
+void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
+{
+    runOutput_ = output;
+    ListNetworkOutputs(output);
+}
+
+void WindowModel::ListNetworkOutputs(const std::optional<NetworkAddress>& choose)
+{
+    const PortAddress before = ports_.ChosenPort().address;
+    ports_.ShowNetworkOutputs(settings_.outputs, runOutput_);
+    if (choose)
+        ports_.ChooseAddress(*choose);
+    ShowPorts(before);
+}
+
+void WindowModel::FollowChosenPort()
+{
+    portAddress_ = ports_.ChosenPort().address;
     // Choosing another port lets the network output of the last run go, which ends its
     // stream so the controller lets go at once. The list is locked while playing.
     if (heldNetworkWriter_ && !(heldNetworkAddress_ == portAddress_) && !player_.IsRunning()) {
@@ -89,7 +134,7 @@ void WindowModel::Start()
     if (player_.IsRunning())
         return;
     // The port is chosen once here; the list is locked while playing.
-    const PortChoice port = view_.ChosenPort();
+    const PortChoice port = ports_.ChosenPort();
     portName_ = port.name;
     portAddress_ = port.address;
     std::shared_ptr<PortWriter> writer = WriterFor(port.address);
@@ -240,8 +285,12 @@ void WindowModel::Load(const std::string& fileName)
         result = LoadPatternFile(steps_, fileName, progress ? progress->Progress() : FileProgress{});
         view_.StepsChanged();
     }
-    if (result.status == LoadStatus::Loaded)
+    if (result.status == LoadStatus::Loaded) {
         unsaved_.Kept();
+        // The steps are the file's now: any example can be chosen again.
+        chosenExample_ = -1;
+        view_.ShowExample(chosenExample_);
+    }
     if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
 }
@@ -306,15 +355,21 @@ void WindowModel::RemoveStep()
     view_.StepsChanged();
 }
 
-bool WindowModel::ApplyExample(int index)
+void WindowModel::ChooseExample(int index)
 {
+    if (index == chosenExample_)
+        return;
     if (!controls_.Enabled(Control::Examples) || index < 0 || static_cast<std::size_t>(index) >= kExamples.size()
-        || !unsaved_.MayDiscard(view_))
-        return false;
-    ::ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
+        || !unsaved_.MayDiscard(view_)) {
+        // The choice goes back to the example the steps still come from, or to none.
+        view_.ShowExample(chosenExample_);
+        return;
+    }
+    ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
     unsaved_.Kept();
+    chosenExample_ = index;
     view_.StepsChanged();
-    return true;
+    view_.ShowExample(chosenExample_);
 }
 
 std::string WindowModel::CellHint(int column, int row) const
@@ -326,6 +381,7 @@ void WindowModel::UseNetworkSettings(NetworkSettings settings, SettingsSaver sav
 {
     settings_ = std::move(settings);
     saveSettings_ = std::move(save);
+    ListNetworkOutputs();
 }
 
 std::optional<NetworkAddress> WindowModel::AddNetworkOutput()
@@ -347,6 +403,7 @@ std::optional<NetworkAddress> WindowModel::AddNetworkOutput()
         settings_.outputs.push_back(*parsed.address);
         SaveNetworkOutputs();
     }
+    ListNetworkOutputs(parsed.address);
     return parsed.address;
 }
 
@@ -374,6 +431,7 @@ std::optional<NetworkAddress> WindowModel::RemoveNetworkOutput()
     // A removed output lets go of its controller, unless it is playing now; then when it stops and another port plays.
     if (heldNetworkWriter_ && heldNetworkAddress_ == PortAddress(output) && !player_.IsRunning())
         heldNetworkWriter_.reset();
+    ListNetworkOutputs();
     return output;
 }
 

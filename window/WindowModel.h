@@ -18,6 +18,7 @@
 #include "window/ControlStates.h"
 #include "window/UnsavedChanges.h"
 #include "window/NetworkSettings.h"
+#include "window/PortListModel.h"
 #include "window/WindowView.h"
 
 #include <cstdint>
@@ -45,11 +46,17 @@ public:
     Player& Timer() { return player_; }
     const ControlStates& Controls() const { return controls_; }
 
-    // The headers and step numbers of a new window.
+    // The headers and step numbers of a new window, and its port list.
     void Create();
 
-    // The user chose another port in the list: its hint follows.
-    void PortChosen();
+    // The port list.
+    const PortListModel& Ports() const { return ports_; }
+    // The devices the face's search found, listed after the parallel ports.
+    void PortsFound(const std::vector<DevicePort>& devices);
+    // The user picked the list's entry at `index`: a port to play to, or Add or Remove.
+    void PortPicked(int index);
+    // Lists and chooses an output for this run only (--output): played to, not remembered.
+    void PlayToNetworkOutput(const NetworkAddress& output);
 
     // Playing.
     void StartStop(bool start);
@@ -79,14 +86,17 @@ public:
     void Fill(const CellRect& selection);
     void AddStep();
     void RemoveStep();
-    // False when nothing was applied: no such example, locked, or the user kept unsaved edits.
-    bool ApplyExample(int index);
+    // The user chose an example. Nothing happens for the example already chosen; one that
+    // cannot be applied (locked, or the user kept unsaved edits) shows the choice as it was.
+    void ChooseExample(int index);
+    // The example the steps come from, -1 for none: a load replaces them with a file's.
+    int ChosenExample() const { return chosenExample_; }
     std::string CellHint(int column, int row) const;
 
     // Network outputs. Without settings given, none are remembered.
     void UseNetworkSettings(NetworkSettings settings, SettingsSaver save);
     const std::vector<NetworkAddress>& NetworkOutputs() const { return settings_.outputs; }
-    // Asks for a new output in the network output's form; the output added, or nothing.
+    // Asks for a new output in the network output's form; the output added and chosen, or nothing.
     std::optional<NetworkAddress> AddNetworkOutput();
     // Asks which output to remove; the output removed, or nothing.
     std::optional<NetworkAddress> RemoveNetworkOutput();
@@ -102,6 +112,12 @@ public:
     bool HasUnsavedChanges() const { return unsaved_.Any(); }
 
 private:
+    // The chosen port's hint follows it, and a network output held since the last run lets go.
+    void FollowChosenPort();
+    // Shows the port list, and follows its choice where it moved to another port.
+    void ShowPorts(const PortAddress& chosenBefore);
+    // Lists the network outputs anew, choosing `choose` where given.
+    void ListNetworkOutputs(const std::optional<NetworkAddress>& choose = std::nullopt);
     void Start();
     void Stop();
     void ShowMode(WindowMode mode);
@@ -144,6 +160,10 @@ private:
     // Said in the port list's hint while playing to a network output faster than its cap.
     std::string droppedStepsNote_;
     PortState shownPortState_ = PortState::Unknown;
+    PortListModel ports_;
+    // The --output of this run: listed with the kept ones, never saved.
+    std::optional<NetworkAddress> runOutput_;
+    int chosenExample_ = -1;
     NetworkSettings settings_;
     SettingsSaver saveSettings_ = [](const NetworkSettings&) { return 0; };
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.

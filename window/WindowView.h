@@ -10,6 +10,7 @@
 #include "patterns/FileProgress.h"
 #include "playback/PortAddress.h"
 #include "window/ControlStates.h"
+#include "window/PortListEntry.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,6 @@ class WorkProgress {
 public:
     virtual ~WorkProgress() = default;
     virtual const FileProgress& Progress() const = 0;
-};
-
-// The port the user picked in the port list.
-struct PortChoice {
-    std::string name;     // as the list shows it: "LPT1", "ttyACM0 serial"
-    PortAddress address;  // what playback opens
 };
 
 // A small form the model describes and checks: the network output's dialog, and any
@@ -73,6 +68,12 @@ public:
     virtual void ShowLamps(std::uint8_t stepByte) = 0;
     virtual void ShowInterval(int milliseconds) = 0;
     virtual void ShowPortHint(const std::string& hint) = 0;
+    // The port list's entries in order, and the one chosen. The face reports a pick by
+    // its index; while the model asks what an Add or Remove entry stands for, the list
+    // already shows the chosen port again.
+    virtual void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) = 0;
+    // The example the steps come from, checked; -1 for none.
+    virtual void ShowExample(int index) = 0;
     // Why the lights stay dark: the port's failure with its advice, shown in the window
     // where it can be read while playing, and told to screen readers; "" takes it away.
     virtual void ShowPortProblem(const std::string& text) = 0;
@@ -90,7 +91,6 @@ public:
     virtual void RepaintGridNow() = 0;
 
     // Ask that.
-    virtual PortChoice ChosenPort() const = 0;
     // A name chosen in the system's dialog, starting in `folder` ("": wherever the
     // dialog likes), or "" when the user cancels.
     virtual std::string ChooseFileToOpen(const std::string& folder) = 0;

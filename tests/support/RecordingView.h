@@ -14,7 +14,6 @@
 class RecordingView final : public WindowView {
 public:
     // Answers.
-    PortChoice port{"LPT1", ParallelAddress{1}};
     bool confirmAnswer = false;
     // Where set, answers each question in turn instead of confirmAnswer.
     std::function<bool()> answers;
@@ -31,6 +30,10 @@ public:
     int interval = 0;
     std::string portHint;
     int portHintsShown = 0;
+    std::vector<PortListEntry> portList;
+    int chosenPort = -1;
+    // Each example shown checked, -1 for none.
+    std::vector<int> examplesShown;
     // Each problem shown, "" for each taken away.
     std::vector<std::string> portProblems;
     std::vector<int> scrolledTo;
@@ -63,6 +66,12 @@ public:
         portHint = hint;
         ++portHintsShown;
     }
+    void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override
+    {
+        portList = entries;
+        chosenPort = chosen;
+    }
+    void ShowExample(int index) override { examplesShown.push_back(index); }
     void ShowPortProblem(const std::string& text) override { portProblems.push_back(text); }
     int GridTopRow() const override { return topRow; }
     void ScrollGridTo(int row) override
@@ -74,7 +83,6 @@ public:
     void RepaintGrid() override { ++gridRepaints; }
     void RepaintRows(std::initializer_list<int> rows) override { repaintedRows.insert(repaintedRows.end(), rows); }
     void RepaintGridNow() override { ++gridRepaintsNow; }
-    PortChoice ChosenPort() const override { return port; }
     std::string ChooseFileToOpen(const std::string& folder) override
     {
         folders.push_back(folder);

@@ -71,12 +71,12 @@ TEST_F(PortList, DroppingDownFindsTheDevicesAgainAndKeepsAChosenOneThatWentAway)
     EXPECT_EQ(Names(), (QStringList{"LPT1", "LPT2", "LPT3", "ttyUSB0 serial", "ttyACM0 serial"}))
         << "a board unplugged while chosen stays in the list, so playing to it waits for it to come back";
     EXPECT_EQ(box().currentText(), QStringLiteral("ttyACM0 serial"));
-    EXPECT_EQ(box().ChosenAddress(), kUno.address);
+    EXPECT_EQ(window->Ports().ChosenPort().address, kUno.address);
 
     devices->Plug({});
     Choose("LPT2");
     DropDown();
     EXPECT_EQ(Names(), (QStringList{"LPT1", "LPT2", "LPT3"}));
     EXPECT_EQ(box().currentText(), QStringLiteral("LPT2"));
-    EXPECT_EQ(box().ChosenAddress(), PortAddress(ParallelAddress{2}));
+    EXPECT_EQ(window->Ports().ChosenPort().address, PortAddress(ParallelAddress{2}));
 }

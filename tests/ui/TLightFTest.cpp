@@ -259,6 +259,15 @@ TEST_F(WindowFixture, AnExampleRefusedForUnsavedEditsLeavesTheChoiceAsItWas)
     EXPECT_TRUE(dot->isChecked()) << "back to the example the steps come from";
     EXPECT_FALSE(line->isChecked());
     EXPECT_EQ(window->Steps().RowCount(), 9);
+
+    // A file loaded: no example is checked, so the one before can be taken again.
+    answer = MessageBoxes::Answer::Yes;
+    window->LoadFile(QFile::encodeName(QStringLiteral(RAVELON_EXAMPLES "/scanner.r")).toStdString());
+    EXPECT_FALSE(dot->isChecked());
+    EXPECT_EQ(window->ChosenExample(), -1);
+    dot->click();
+    EXPECT_TRUE(dot->isChecked());
+    EXPECT_EQ(window->Steps().RowCount(), 9);
 }
 
 TEST_F(WindowFixture, AnExampleSavedGivesItsBytesInAPatternFile)

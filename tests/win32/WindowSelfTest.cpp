@@ -600,6 +600,18 @@ TEST_F(WindowSelfTest, ExamplesAddAndRemoveAndTheBeep)
     const std::uint8_t edited = Window().Steps().StepToByte(1);
     Click(TLightF::kExample0 + 2);
     EXPECT_EQ(Window().Steps().StepToByte(1), edited);
+    // A file loaded: no example is checked, and the one before can be taken again.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "ravelon-example-after-load.r";
+    std::ofstream(file, std::ios::binary) << "\x01\x02";
+    answers.push_back({L"", IDYES});
+    const std::u8string name = file.u8string();
+    Window().LoadFile(std::string(name.begin(), name.end()));
+    std::filesystem::remove(file);
+    EXPECT_EQ(Window().Steps().RowCount(), 3);
+    EXPECT_EQ(SendMessageW(Control(TLightF::kExample0 + 2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    Click(TLightF::kExample0 + 2);
+    EXPECT_EQ(Window().Steps().RowCount(), line.RowCount());
+    EXPECT_EQ(SendMessageW(Control(TLightF::kExample0 + 2), BM_GETCHECK, 0, 0), BST_CHECKED);
 
     const int rows = Window().Steps().RowCount();
     Click(TLightF::kAddBut);

@@ -116,6 +116,41 @@ TEST_F(NetworkModel, AnOutputAddedIsRememberedAndOneRemovedIsForgotten)
     EXPECT_EQ(saved.size(), 3u);
 }
 
+TEST_F(NetworkModel, TheListsAddAndRemoveEntriesAskAndTheListFollows)
+{
+    const auto index = [this](const std::string& name) {
+        for (std::size_t i = 0; i < view.portList.size(); ++i) {
+            if (view.portList[i].name == name)
+                return static_cast<int>(i);
+        }
+        ADD_FAILURE() << name << " is not listed";
+        return -1;
+    };
+    model.PortPicked(index("LPT2"));
+    // Cancelled: the port chosen before is chosen again, and the form was asked with it shown.
+    model.PortPicked(index(kAddNetworkOutput));
+    ASSERT_EQ(view.forms.size(), 1u);
+    EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].name, "LPT2");
+
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
+    model.PortPicked(index(kAddNetworkOutput));
+    EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].address, PortAddress(kLights)) << "an output added is chosen";
+    EXPECT_EQ(view.portHint, PortHint(kLights));
+    model.StartStop(true);
+    EXPECT_EQ(opened, std::vector<PortAddress>{kLights});
+    // Locked while playing: a pick, as a key might make it, changes nothing.
+    model.PortPicked(index("LPT1"));
+    EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].address, PortAddress(kLights));
+    model.StartStop(false);
+
+    view.fillForm = [](const Form& form) { return std::optional(Form::Values{form.fields.at(0).value}); };
+    model.PortPicked(index(kRemoveNetworkOutput));
+    EXPECT_TRUE(saved.back().outputs.empty());
+    EXPECT_EQ(view.portList.back().name, kAddNetworkOutput) << "nothing left to remove";
+    EXPECT_EQ(view.chosenPort, 0) << "the first port takes the removed output's place";
+    EXPECT_EQ(view.portHint, kPortHint);
+}
+
 TEST_F(NetworkModel, ASaveThatFailsIsSaid)
 {
     saveError = 13;
@@ -144,14 +179,15 @@ TEST_F(NetworkModel, TheTestFlashLightsTheEightChannelsOfWhatWasTyped)
 
 TEST_F(NetworkModel, ANetworkOutputKeepsItsWriterFromOneRunToTheNext)
 {
-    view.port = {"E1.31 192.168.1.50 u1", kLights};
+    model.PlayToNetworkOutput(kLights);
     for (int run = 0; run < 2; ++run) {
         model.StartStop(true);
         model.StartStop(false);
     }
     EXPECT_EQ(opened, std::vector<PortAddress>{kLights}) << "one writer, kept alive between runs";
 
-    view.port = {"LPT1", ParallelAddress{1}};
+    // Chosen while the last run's thread may still be finishing, then played.
+    model.PortPicked(0);
     model.StartStop(true);
     model.StartStop(false);
     EXPECT_EQ(ports.front().use_count(), 1) << "another port lets the network output go";
@@ -159,21 +195,19 @@ TEST_F(NetworkModel, ANetworkOutputKeepsItsWriterFromOneRunToTheNext)
 
 TEST_F(NetworkModel, ChoosingAnotherPortEndsTheHeldStreamAtOnce)
 {
-    view.port = {"E1.31 192.168.1.50 u1", kLights};
-    model.PortChosen();
+    model.PlayToNetworkOutput(kLights);
     model.StartStop(true);
     model.StartStop(false);
     ASSERT_TRUE(Eventually([&] { return model.Timer().LastRunFinished(); }));
-    model.PortChosen();
+    model.PortPicked(view.chosenPort);
     EXPECT_GT(ports.front().use_count(), 1) << "the same output chosen again stays held";
-    view.port = {"LPT1", ParallelAddress{1}};
-    model.PortChosen();
+    model.PortPicked(0);
     EXPECT_EQ(ports.front().use_count(), 1) << "another port chosen, before any ON, lets it go";
 }
 
 TEST_F(NetworkModel, StepsShorterThanTheCapAllowsAreSaidToBeDropped)
 {
-    view.port = {"E1.31 192.168.1.50 u1", kLights};
+    model.PlayToNetworkOutput(kLights);
     // The network output's own hint, with the note while steps are dropped.
     model.ChangeInterval(20);  // 50 a second against a cap of 40
     model.StartStop(true);

@@ -1,13 +1,18 @@
-// The settings file of the network outputs: the CID made once and kept, the outputs
-// kept, lines that cannot be read left out, and a file that cannot be read left alone.
+// The settings file of the network outputs and the start-up that reads it: the CID
+// made once and kept, the outputs kept, lines that cannot be read left out, and a
+// file that cannot be read never written over.
 
 #include "window/NetworkSettings.h"
+#include "window/StartingSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -24,6 +29,14 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::string Folder() const { return folder_.string(); }
+    // The start-up as it runs with the test's folder for the user's configuration folder.
+    StartingSettings StartUp() const
+    {
+        return LoadStartingSettings([this](std::string& folder) {
+            folder = Folder();
+            return 0;
+        });
+    }
     std::filesystem::path File() const { return folder_ / std::string(kNetworkSettingsFile); }
     void WriteFile(const std::string& text) const { std::ofstream(File(), std::ios::binary) << text; }
     std::string ReadFile() const
@@ -38,14 +51,15 @@ protected:
 
 TEST_F(NetworkSettingsTest, TheCidIsMadeOnceAndKept)
 {
-    NetworkSettings first;
-    ASSERT_EQ(LoadNetworkSettings(Folder(), first), 0);
-    EXPECT_NE(first.cid, Cid{});
-    EXPECT_EQ(first.cid[6] >> 4, 4) << "a random (version 4) UUID";
-    EXPECT_EQ(first.cid[8] >> 6, 2);
-    NetworkSettings again;
-    ASSERT_EQ(LoadNetworkSettings(Folder(), again), 0);
-    EXPECT_EQ(again.cid, first.cid);
+    const StartingSettings first = StartUp();
+    EXPECT_EQ(first.problem, "");
+    EXPECT_NE(first.network.cid, Cid{});
+    EXPECT_EQ(first.network.cid[6] >> 4, 4) << "a random (version 4) UUID";
+    EXPECT_EQ(first.network.cid[8] >> 6, 2);
+    const StartingSettings again = StartUp();
+    EXPECT_EQ(again.network.cid, first.network.cid);
+    EXPECT_EQ(again.Source().cid, first.network.cid);
+    EXPECT_EQ(again.Source().name, "Ravelon") << "what controllers show for this sender";
 }
 
 TEST_F(NetworkSettingsTest, OutputsAreKeptAndUnreadableLinesLeftOut)
@@ -55,8 +69,7 @@ TEST_F(NetworkSettingsTest, OutputsAreKeptAndUnreadableLinesLeftOut)
               "e131://192.168.1.51/0\n"
               "nonsense\n"
               "artnet://[fe80::2]/0?rate=20");
-    NetworkSettings settings;
-    ASSERT_EQ(LoadNetworkSettings(Folder(), settings), 0);
+    NetworkSettings settings = StartUp().network;
     EXPECT_EQ(CidText(settings.cid), "6f1d3e52-8a04-4b7c-912e-55aa10203040");
     ASSERT_EQ(settings.outputs.size(), 2u);
     EXPECT_EQ(settings.outputs[0].host, "192.168.1.50");
@@ -64,29 +77,59 @@ TEST_F(NetworkSettingsTest, OutputsAreKeptAndUnreadableLinesLeftOut)
     EXPECT_EQ(settings.outputs[1].rate, 20);
 
     settings.outputs.push_back(NetworkAddress{NetworkProtocol::ArtNet, "strip.local", 6455, 3, 9, 128, 25});
-    ASSERT_EQ(SaveNetworkSettings(Folder(), settings), 0);
-    NetworkSettings saved;
-    ASSERT_EQ(LoadNetworkSettings(Folder(), saved), 0);
-    EXPECT_EQ(saved, settings);
+    ASSERT_EQ(StartUp().save(settings), 0);
+    EXPECT_EQ(StartUp().network, settings);
 }
 
 TEST_F(NetworkSettingsTest, AFileWithoutACidKeepsItsOutputsAndGetsOne)
 {
     WriteFile("e131://10.0.0.9/4\n");
-    NetworkSettings settings;
-    ASSERT_EQ(LoadNetworkSettings(Folder(), settings), 0);
+    const NetworkSettings settings = StartUp().network;
     ASSERT_EQ(settings.outputs.size(), 1u);
     EXPECT_EQ(ReadFile(), FormatNetworkSettings(settings));
 }
 
-TEST_F(NetworkSettingsTest, AFileThatCannotBeReadIsLeftAlone)
+TEST_F(NetworkSettingsTest, StartUpKeepsWhatItCanAndNeverSavesOverWhatItCouldNotRead)
 {
-    // In the file's place, something that is no plain file.
-    std::filesystem::create_directories(File());
-    NetworkSettings settings;
-    EXPECT_NE(LoadNetworkSettings(Folder(), settings), 0);
-    EXPECT_NE(settings.cid, Cid{});
-    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    const std::string kept = "cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\ne131://10.0.0.9/4\n";
+    const NetworkSettings changed{*ParseCid("00112233-4455-4677-8899-aabbccddeeff"), {}};
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int folderError;     // what finding the configuration folder answers
+        bool remembers;      // whether the outputs are kept for the next run
+        std::size_t outputs; // read at start
+    };
+    const Case cases[] = {
+        {"a settings file", [&] { WriteFile(kept); }, 0, true, 1},
+        {"no settings file yet", [] {}, 0, true, 0},
+        {"no configuration folder", [] {}, ENOENT, false, 0},
+        // In the file's place, something that is no plain file, which cannot be read on any system.
+        {"a file that cannot be read", [&] { std::filesystem::create_directories(File()); }, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(File());
+        c.prepare();
+        const StartingSettings starting = LoadStartingSettings([&](std::string& folder) {
+            folder = Folder();
+            return c.folderError;
+        });
+        EXPECT_NE(starting.network.cid, Cid{}) << "every run sends under a CID";
+        EXPECT_EQ(starting.network.outputs.size(), c.outputs);
+        EXPECT_EQ(starting.problem.empty(), c.remembers) << starting.problem;
+        if (!c.remembers) {
+            EXPECT_EQ(starting.problem.rfind("the network outputs cannot be remembered: ", 0), 0u) << starting.problem;
+        }
+        const bool wasDirectory = std::filesystem::is_directory(File());
+        EXPECT_EQ(starting.save(changed) == 0, c.remembers);
+        if (c.remembers) {
+            EXPECT_EQ(ReadFile(), FormatNetworkSettings(changed));
+        } else {
+            EXPECT_EQ(std::filesystem::is_directory(File()), wasDirectory) << "left as it was";
+            EXPECT_EQ(std::filesystem::is_regular_file(File()), false);
+        }
+    }
 }
 
 TEST(CidText, ReadsOnlyWhatItWrites)

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const DevicePort kBoard{"ttyACM0 serial", "a board", SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"};
 
 std::string Utf8(const fs::path& path)
 {
@@ -85,7 +88,8 @@ struct ModelFixture : ::testing::Test {
 TEST_F(ModelFixture, StartPlaysTheChosenPortAndStopShowsTheLastByte)
 {
     EXPECT_EQ(view.portHint, kPortHint);
-    view.port = {"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
+    model.PortsFound({kBoard});
+    model.PortPicked(3);
     view.topRow = 9;
     model.StartStop(true);
     EXPECT_EQ(opened, std::vector<PortAddress>{SerialAddress{"/dev/ttyACM0"}});
@@ -128,7 +132,7 @@ TEST_F(ModelFixture, WhilePlayingNothingResizesOrReplacesTheSteps)
     // As a shortcut or a drop might ask, past the locked controls.
     model.AddStep();
     model.RemoveStep();
-    model.ApplyExample(0);
+    model.ChooseExample(0);
     model.Open();
     model.Load(view.openName);
     EXPECT_FALSE(model.AcceptsDrop());
@@ -165,11 +169,10 @@ TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
 
 TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
 {
-    view.port = {"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
-    model.PortChosen();
-    EXPECT_EQ(view.portHint, PortHint(view.port.address)) << "the hint follows the kind of port chosen";
-    view.port = {"LPT2", ParallelAddress{2}};
-    model.PortChosen();
+    model.PortsFound({kBoard});
+    model.PortPicked(3);
+    EXPECT_EQ(view.portHint, PortHint(kBoard.address)) << "the hint follows the kind of port chosen";
+    model.PortPicked(1);
     model.StartStop(true);
     port->Answer(PortState::Unavailable, 13);
     Tick();
@@ -251,13 +254,13 @@ TEST_F(ModelFixture, EditsExamplesAndStepCountTellTheFace)
     for (std::size_t index = 0; index < kExamples.size(); ++index) {
         StepTable expected;
         ::ApplyExample(expected, kExamples[index]);
-        model.ApplyExample(static_cast<int>(index));
+        model.ChooseExample(static_cast<int>(index));
         ASSERT_EQ(model.Steps().RowCount(), expected.RowCount()) << index;
         for (int r = 1; r < expected.RowCount(); ++r)
             ASSERT_EQ(model.Steps().StepToByte(r), expected.StepToByte(r)) << index << ' ' << r;
     }
     const int rows = model.Steps().RowCount();
-    model.ApplyExample(7);
+    model.ChooseExample(7);
     EXPECT_EQ(model.Steps().RowCount(), rows) << "no such example";
     const int changes = view.stepsChanged;
     model.AddStep();
@@ -301,6 +304,48 @@ TEST_F(ModelFixture, ClosingAsksOnlyWhilePlaying)
     EXPECT_EQ(view.closes, 2);
 }
 
+TEST_F(ModelFixture, TheChosenExampleIsTheOneTheStepsComeFrom)
+{
+    ScratchFolder folder;
+    const std::string file = folder.Write("two.r", "\x81\x07");
+    StepTable dot;
+    ::ApplyExample(dot, Example::Dot);
+    // Each step: what the user does, the example shown chosen after it (-1: none), and
+    // whether the steps are then those of "Dot".
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int chosen;
+        bool dotSteps;
+    };
+    const Step steps[] = {
+        {"at start", [] {}, -1, false},
+        {"Dot", [&] { model.ChooseExample(0); }, 0, true},
+        {"an edit", [&] { model.MouseEdit(EditButton::Left, 2, 1); }, 0, false},
+        {"Dot again does nothing", [&] { model.ChooseExample(0); }, 0, false},
+        {"Line, edits kept", [&] { view.confirmAnswer = false; model.ChooseExample(2); }, 0, false},
+        {"Line, edits dropped", [&] { view.confirmAnswer = true; model.ChooseExample(2); }, 2, false},
+        {"a file loaded", [&] { model.Load(file); }, -1, false},
+        {"Line again after the load", [&] { model.ChooseExample(2); }, 2, false},
+        {"Dot", [&] { model.ChooseExample(0); }, 0, true},
+        {"a file that cannot be read", [&] { model.Load(folder.Name("missing.r")); }, 0, true},
+        {"no such example", [&] { model.ChooseExample(4); }, 0, true},
+        {"locked while playing", [&] { model.StartStop(true); model.ChooseExample(1); model.StartStop(false); }, 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(model.ChosenExample(), step.chosen);
+        if (!view.examplesShown.empty()) {
+            EXPECT_EQ(view.examplesShown.back(), step.chosen) << "the face shows the model's choice";
+        }
+        bool dotSteps = model.Steps().RowCount() == dot.RowCount();
+        for (int r = 1; dotSteps && r < dot.RowCount(); ++r)
+            dotSteps = model.Steps().StepToByte(r) == dot.StepToByte(r);
+        EXPECT_EQ(dotSteps, step.dotSteps);
+    }
+}
+
 TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
 {
     ScratchFolder folder;
@@ -308,7 +353,6 @@ TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
     StepTable all;
     ::ApplyExample(all, Example::All);
     const int allRows = all.RowCount();
-    bool applied = false;
     view.onClose = [this] {
         if (model.CloseRequested() != CloseConfirmation::Verdict::Close)
             ADD_FAILURE() << "the model's own close must go through";
@@ -321,7 +365,7 @@ TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
     const Action actions[] = {
         {"Open", [&] { view.openName = file; model.Open(); }, [&] { return model.Steps().RowCount() == 3; }},
         {"drop", [&] { model.Load(file); }, [&] { return model.Steps().RowCount() == 3; }},
-        {"example", [&] { applied = model.ApplyExample(3); }, [&] { return applied && model.Steps().RowCount() == allRows; }},
+        {"example", [&] { model.ChooseExample(3); }, [&] { return model.ChosenExample() == 3 && model.Steps().RowCount() == allRows; }},
         {"Exit", [&] { model.RequestClose(); }, [&] { return view.closes == 1; }},
         {"title bar", [&] {
              if (model.CloseRequested() == CloseConfirmation::Verdict::RefuseAndAskLater)
@@ -347,7 +391,7 @@ TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
         for (const Edit& edit : edits) {
             for (const bool answer : {false, true}) {
                 view.confirmAnswer = true;
-                model.ApplyExample(0);  // a fresh start, nothing unsaved
+                model.ChooseExample(model.ChosenExample() == 0 ? 1 : 0);  // a fresh start, nothing unsaved
                 edit.run();
                 const bool edited = std::string(edit.name) != "none";
                 view.questions.clear();

@@ -1,0 +1,33 @@
+#pragma once
+// What every face does before its window shows: finds the user's configuration
+// folder (making it where it is missing), reads the network outputs and this
+// installation's CID from it, and makes the saver that keeps the outputs for the next
+// run. A CID is made once and kept; where nothing can be kept, this run still sends
+// under a CID of its own. A settings file that could not be read is never written
+// over: the saver refuses, with the reason the read failed.
+
+#include "playback/E131Packet.h"
+#include "window/NetworkSettings.h"
+#include "window/WindowModel.h"
+
+#include <functional>
+#include <string>
+
+inline constexpr const char* kE131SourceName = "Ravelon";
+
+struct StartingSettings {
+    NetworkSettings network;
+    // Keeps the network outputs for the next run: 0, or the system's error code.
+    WindowModel::SettingsSaver save;
+    // Why the outputs cannot be remembered, for the terminal; "" when they can.
+    std::string problem;
+
+    // How controllers know this installation: its CID and the program's name.
+    E131Source Source() const { return E131Source{network.cid, kE131SourceName, kE131DefaultPriority}; }
+};
+
+// Finds the folder, creating it where it does not exist yet: 0, or the system's error code.
+using ConfigFolderMaker = std::function<int(std::string& folder)>;
+
+StartingSettings LoadStartingSettings();
+StartingSettings LoadStartingSettings(const ConfigFolderMaker& makeFolder);
