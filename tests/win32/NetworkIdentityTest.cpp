@@ -76,12 +76,14 @@ public:
 
     bool Started() const { return started_; }
 
-    // Its main window, once it shows; none when it does not within a generous limit.
+    // Its main window, once it shows; none when the program ended first, or when the
+    // window does not show within a generous limit.
     HWND Window() const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         FoundWindow found{process_.dwProcessId, nullptr};
-        while (!found.window && std::chrono::steady_clock::now() < deadline) {
+        while (!found.window && std::chrono::steady_clock::now() < deadline
+               && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
             EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&found));
             if (!found.window)
                 Sleep(50);
@@ -111,7 +113,7 @@ TEST(NetworkIdentity, TheProgramSendsUnderItsInstallationsCidAndName)
         StartedProgram program(output, appData);
         ASSERT_TRUE(program.Started()) << GetLastError();
         const HWND window = program.Window();
-        ASSERT_NE(window, nullptr) << "the window never showed";
+        ASSERT_NE(window, nullptr) << "the window never showed, or the program ended";
         // ON, as a click on it tells the window.
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(TLightF::kONOFFBut, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, TLightF::kONOFFBut)));

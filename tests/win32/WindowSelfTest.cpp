@@ -607,6 +607,8 @@ TEST_F(WindowSelfTest, ExamplesAddAndRemoveAndTheBeep)
     const std::u8string name = file.u8string();
     Window().LoadFile(std::string(name.begin(), name.end()));
     std::filesystem::remove(file);
+    EXPECT_EQ(dialogTexts, std::vector<std::wstring>{L"Discard unsaved changes?"});
+    dialogTexts.clear();
     EXPECT_EQ(Window().Steps().RowCount(), 3);
     EXPECT_EQ(SendMessageW(Control(TLightF::kExample0 + 2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     Click(TLightF::kExample0 + 2);
