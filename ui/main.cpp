@@ -1,31 +1,42 @@
-#include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
 #include "ui/Glyphs.h"
+#include "window/CommandLine.h"
 #include "window/StartingSettings.h"
 #include "window/WindowTexts.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+namespace {
+
+// The bytes as they are: a file or device name shows as the system gave it.
+void Print(std::FILE* stream, const std::string& text)
+{
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> raw(argv, argv + argc);
-    QStringList arguments;
-    for (const std::string& argument : raw)
-        arguments.append(QString::fromLocal8Bit(argument));
-    ProgramOptions options;
-    const CommandLine command = options.Parse(arguments);
+    // The file name stays the file system's bytes, whatever their encoding.
+    const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (command.action != CommandLine::Action::ShowWindow) {
         // Help, version and the port list need no display.
-        const QCoreApplication core(argc, argv);
-        return RunWithoutWindow(command, options);
+        const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
+        const CommandOutput output = RunWithoutWindow(command, program);
+        Print(stdout, output.out);
+        Print(stderr, output.error);
+        return output.exitCode;
     }
 
     if (!DisplayAvailable()) {
@@ -56,8 +67,8 @@ int main(int argc, char** argv)
             window.PlayToNetworkOutput(*command.output);
         LightF = &window;
         window.show();
-        if (!command.file.isEmpty())
-            window.LoadFile(RawArgument(raw, command.file));
+        if (!command.file.empty())
+            window.LoadFile(command.file);
         QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromLocal8Bit(error.what()));

@@ -1,7 +1,7 @@
-#include "win32/CommandLine.h"
 #include "win32/Terminal.h"
 #include "win32/Unit1.h"
 #include "win32/WideText.h"
+#include "window/CommandLine.h"
 #include "window/StartingSettings.h"
 #include "window/WindowTexts.h"
 
@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <filesystem>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {
@@ -17,11 +18,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i)
         arguments.push_back(Narrow(wide[i]));
+    // The name it was started by, without its folder or ".exe", for the usage line.
+    const std::string program = count > 0 ? Narrow(std::filesystem::path(wide[0]).stem().wstring()) : "";
     LocalFree(wide);
     Terminal::Attach();
     const CommandLine command = ParseCommandLine(arguments);
-    if (command.action != CommandLine::Action::ShowWindow)
-        return RunWithoutWindow(command);
+    if (command.action != CommandLine::Action::ShowWindow) {
+        const CommandOutput output = RunWithoutWindow(command, program);
+        Terminal::Out(output.out);
+        Terminal::Error(output.error);
+        return output.exitCode;
+    }
 
     // The network outputs the user added, and the CID controllers know this installation by.
     const StartingSettings starting = LoadStartingSettings();
@@ -30,6 +37,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     try {
         TLightF window(SystemPortOpener(starting.Source()));
         window.UseNetworkSettings(starting.network, starting.save);
+        if (command.output)
+            window.PlayToNetworkOutput(*command.output);
         window.Show(show);
         if (!command.file.empty())
             window.LoadFile(command.file);

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "window/CommandLine.h"
 
 #include "support/Unprivileged.h"
 #include "support/linux/PrivateSystemBus.h"
@@ -41,33 +41,20 @@ ProgramRun RunProgram(const QStringList& arguments, const QString& display = {})
 
 } // namespace
 
-TEST(CommandLine, HelpVersionAndMistakesAnswerWithoutADisplay)
+// What the command line answers is tested in window_tests; here, that the program prints
+// it to the right stream and exits with its code, without a display.
+TEST(CommandLine, TheProgramPrintsTheAnswerAndExitsWithItsCode)
 {
-    struct Case { QStringList arguments; int exitCode; QString out; QString error; };
-    const Case cases[] = {
-        {{"--version"}, 0, VersionText() + '\n', ""},
-        {{"-v"}, 0, VersionText() + '\n', ""},
-        {{"--help"}, 0, "--list-ports", ""},
-        {{"-h"}, 0, "[FILE]", ""},
-        {{"--bogus"}, 2, "", "Unknown option 'bogus'"},
-        // Qt's own options are not the program's.
-        {{"-reverse"}, 2, "", "Unknown option 'reverse'"},
-        {{"-style", "fusion"}, 2, "", "Unknown option 'style'"},
-        {{"one.r", "two.r"}, 2, "", "Only one file"},
-        {{"--list-ports", "a", "b"}, 2, "", "--list-ports takes nothing more: a b"},
-    };
-    for (const Case& c : cases) {
-        const ProgramRun run = RunProgram(c.arguments);
-        const QString shown = c.arguments.join(' ');
-        EXPECT_EQ(run.exitCode, c.exitCode) << shown.toStdString() << "\n" << run.error.toStdString();
-        if (c.exitCode == 0) {
-            EXPECT_TRUE(run.out.contains(c.out)) << shown.toStdString() << ": " << run.out.toStdString();
-            EXPECT_EQ(run.error, "") << shown.toStdString();
-        } else {
-            EXPECT_EQ(run.out, "") << shown.toStdString();
-            EXPECT_TRUE(run.error.contains(c.error) && run.error.contains("Usage:")) << shown.toStdString() << ": " << run.error.toStdString();
-        }
-    }
+    const ProgramRun version = RunProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QString::fromStdString(VersionText() + '\n'));
+    EXPECT_EQ(version.error, "");
+
+    const ProgramRun mistake = RunProgram({"-reverse"});
+    EXPECT_EQ(mistake.exitCode, 2);
+    EXPECT_EQ(mistake.out, "");
+    EXPECT_TRUE(mistake.error.startsWith("ravelon: Unknown option 'reverse'.\n\nUsage: ravelon [options] [FILE]\n"))
+        << mistake.error.toStdString();
 }
 
 TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
@@ -107,36 +94,6 @@ TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
         anyUsable = anyUsable || lines[i].endsWith(": usable");
     }
     EXPECT_EQ(run.exitCode, anyUsable ? 0 : 1);
-}
-
-TEST(CommandLine, AFileToLoadIsTheOneArgumentThatIsNoOption)
-{
-    struct Case { QStringList arguments; CommandLine::Action action; QString file; };
-    const Case cases[] = {
-        {{"ravelon"}, CommandLine::Action::ShowWindow, ""},
-        {{"ravelon", "song.r"}, CommandLine::Action::ShowWindow, "song.r"},
-        {{"ravelon", "--", "-dash.r"}, CommandLine::Action::ShowWindow, "-dash.r"},
-        {{"ravelon", "--list-ports"}, CommandLine::Action::ListPorts, ""},
-        {{"ravelon", "song.r", "--help"}, CommandLine::Action::Help, ""},
-    };
-    for (const Case& c : cases) {
-        ProgramOptions options;
-        const CommandLine command = options.Parse(c.arguments);
-        EXPECT_EQ(command.action, c.action) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(command.file, c.file) << c.arguments.join(' ').toStdString();
-    }
-}
-
-TEST(CommandLine, PortListNamesTheDeviceOnlyWhereItDiffersFromThePort)
-{
-    const std::vector<PortReport> reports = {
-        {"LPT1", "/dev/parport0", true, ""},
-        {"LPT2", "/dev/parport1", false, "busy: another program or driver holds the port"},
-        {"LPT3", "LPT3", false, "the system has no such port"},
-    };
-    EXPECT_EQ(PortListText(reports), "LPT1: /dev/parport0: usable\n"
-                                     "LPT2: /dev/parport1: not usable: busy: another program or driver holds the port\n"
-                                     "LPT3: not usable: the system has no such port\n");
 }
 
 TEST(CommandLine, ListPortsTellsADesktopUserWhetherPlaybackWillBeRealTimeAndIfNotWhyAndTheFix)

@@ -1,6 +1,5 @@
 // File names are the file system's bytes, whatever their encoding: read so from a drop
-// and from the command line, and shown with every byte visible.
-#include "ui/CommandLine.h"
+// (and from the command line, in window_tests), and shown with every byte visible.
 #include "ui/DroppedFileName.h"
 #include "ui/SystemText.h"
 
@@ -51,18 +50,4 @@ TEST(FileNameBytes, NamesShowAsUtf8WithEveryOtherByteVisible)
     };
     for (const auto& [bytes, shown] : cases)
         EXPECT_EQ(SystemText(bytes), shown) << bytes;
-}
-
-TEST(FileNameBytes, TheCommandLineFileKeepsItsBytes)
-{
-    const std::vector<std::string> arguments = {"ravelon", "inv\xfe.r", "inv\xff.r"};
-    ProgramOptions options;
-    QStringList decoded;
-    for (const std::string& argument : {arguments[0], arguments[2]})
-        decoded.append(QString::fromLocal8Bit(argument));
-    const CommandLine command = options.Parse(decoded);
-    ASSERT_EQ(command.action, CommandLine::Action::ShowWindow);
-    // Both names read alike once decoded; the file is the last.
-    EXPECT_EQ(RawArgument(arguments, command.file), "inv\xff.r");
-    EXPECT_EQ(RawArgument({"ravelon", "song.r"}, "song.r"), "song.r");
 }
