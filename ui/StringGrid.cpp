@@ -23,7 +23,7 @@ QFont GridFont()
 
 } // namespace
 
-StringGrid::StringGrid(StepTable& table, QWidget* parent)
+StringGrid::StringGrid(const StepTable& table, QWidget* parent)
     : QAbstractScrollArea(parent)
     , table_(table)
     , cellPainter_(GridFont(), kColumnWidth)

@@ -45,7 +45,7 @@ public:
     // cost more than painting it.
     using DrawCellHook = std::function<void(QPainter& painter, int column, int row, const QRect& cellRect, const CellColors& colors)>;
 
-    explicit StringGrid(StepTable& table, QWidget* parent = nullptr);
+    explicit StringGrid(const StepTable& table, QWidget* parent = nullptr);
 
     // After anything changed the table's row count or cells.
     void TableChanged();
@@ -109,7 +109,7 @@ private:
     void PaintArea(QPainter& painter, const QRect& area, const CellRect& selection);
     void DrawGridLines(QPainter& painter, int firstLine, int lastLine) const;
 
-    StepTable& table_;
+    const StepTable& table_;
     GridCellPainter cellPainter_;
     DrawCellHook drawCellHook_;
     GridCursor cursor_;

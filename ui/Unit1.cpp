@@ -165,7 +165,7 @@ TLightF::~TLightF()
 {
     // From here on the output thread reads no step and posts nothing to this window;
     // a thread held up in the device finishes alone with its share of the port.
-    Timer->Stop();
+    model_->StopForClose();
     // The grid shows the steps: it goes while they are still here, not with the other children later.
     delete ActionBox;
     if (LightF == this)
@@ -430,7 +430,7 @@ void TLightF::SpeedTrackBarChange(int position)
 
 void TLightF::LoadButClick()
 {
-    model_->Open();
+    model_->Press(Control::Open);
 }
 
 void TLightF::LoadFile(const std::string& systemName)
@@ -440,20 +440,20 @@ void TLightF::LoadFile(const std::string& systemName)
 
 void TLightF::SaveButClick()
 {
-    model_->Save();
+    model_->Press(Control::Save);
 }
 
 void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
 {
     switch (button) {
     case Qt::LeftButton:
-        model_->MouseEdit(EditButton::Left, column, row);
+        model_->EditWithMouse(EditButton::Left, column, row);
         break;
     case Qt::RightButton:
-        model_->MouseEdit(EditButton::Right, column, row);
+        model_->EditWithMouse(EditButton::Right, column, row);
         break;
     case Qt::MiddleButton:
-        model_->MouseEdit(EditButton::Middle, column, row);
+        model_->EditWithMouse(EditButton::Middle, column, row);
         break;
     default:
         break;
@@ -462,12 +462,12 @@ void TLightF::GridMouseDown(Qt::MouseButton button, int column, int row)
 
 void TLightF::FillButClick()
 {
-    model_->Invert(Grid->Selection());
+    model_->Press(Control::Invert);
 }
 
 void TLightF::FillBut2Click()
 {
-    model_->Fill(Grid->Selection());
+    model_->Press(Control::Fill);
 }
 
 void TLightF::TimerTimer()
@@ -503,22 +503,22 @@ void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& 
 
 void TLightF::ExitButClick()
 {
-    model_->RequestClose();
+    model_->Press(Control::Exit);
 }
 
 void TLightF::AbbButClick()
 {
-    model_->About();
+    model_->Press(Control::About);
 }
 
 void TLightF::AddButClick()
 {
-    model_->AddStep();
+    model_->Press(Control::AddStep);
 }
 
 void TLightF::RemButClick()
 {
-    model_->RemoveStep();
+    model_->Press(Control::RemoveStep);
 }
 
 void TLightF::FormCloseQuery(bool& canClose)
@@ -528,7 +528,7 @@ void TLightF::FormCloseQuery(bool& canClose)
 
 void TLightF::GridMouseMove(int column, int row)
 {
-    const QString hint = QString::fromStdString(model_->CellHint(column, row));
+    const QString hint = QString::fromStdString(model_->GridHint(column, row));
     if (Grid->toolTip() == hint)
         return;
     Grid->setToolTip(hint);
@@ -563,7 +563,7 @@ void TLightF::SpeedTrackBarKeyDown(int key)
 
 void TLightF::ToggleCell(int column, int row)
 {
-    ::ToggleCell(model_->Steps(), column, row);
+    model_->ToggleStepCell(column, row);
 }
 
 void TLightF::RefreshStatus(std::uint8_t value)
@@ -634,6 +634,11 @@ void TLightF::ShowPortHint(const std::string& hint)
 void TLightF::ShowPortList(const std::vector<PortListEntry>& entries, int chosen)
 {
     LPTBox->Show(entries, chosen);
+}
+
+CellRect TLightF::GridSelection() const
+{
+    return Grid->Selection();
 }
 
 int TLightF::GridTopRow() const

@@ -83,7 +83,7 @@ public:
     QToolButton* ExitBut = nullptr;
     QToolButton* AbbBut = nullptr;
     // Not a clock: the player, which the model owns and an output thread drives.
-    Player* Timer = nullptr;
+    const Player* Timer = nullptr;
     PortBox* LPTBox = nullptr;
     QLabel* TimeLabel = nullptr;
     // Why the lights stay dark, shown only while the port fails.
@@ -130,8 +130,8 @@ public:
 
     // Operations the handlers share.
     std::uint8_t StepToByte(int row) const { return Steps().StepToByte(row); }
-    void ByteToStep(int value, int row) { model_->Steps().ByteToStep(value, row); }
-    void RenumberSteps() { model_->Steps().RenumberSteps(); }
+    void ByteToStep(int value, int row) { model_->WriteStepByte(value, row); }
+    void RenumberSteps() { model_->NumberSteps(); }
     void ToggleCell(int column, int row);
     // Loads a pattern file as Load does once a name is chosen, with the same refusals and
     // messages. The name is the file system's bytes, whatever their encoding.
@@ -179,6 +179,7 @@ private:
     void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
     void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
+    CellRect GridSelection() const override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
     void StepsChanged() override;

@@ -40,7 +40,7 @@ void Fill(HDC dc, int left, int top, int width, int height, COLORREF color)
 
 } // namespace
 
-StringGrid::StringGrid(StepTable& table, HWND parent, int id)
+StringGrid::StringGrid(const StepTable& table, HWND parent, int id)
     : table_(table)
 {
     RegisterOnce();

@@ -17,7 +17,7 @@
 
 class StringGrid {
 public:
-    StringGrid(StepTable& table, HWND parent, int id);
+    StringGrid(const StepTable& table, HWND parent, int id);
     ~StringGrid();
     StringGrid(const StringGrid&) = delete;
     StringGrid& operator=(const StringGrid&) = delete;
@@ -72,7 +72,7 @@ private:
     void RowsMoved();
     void TellRowsMoved();
 
-    StepTable& table_;
+    const StepTable& table_;
     HWND hwnd_ = nullptr;
     GridCursor cursor_;
     int topRow_ = 1;

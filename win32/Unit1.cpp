@@ -74,6 +74,17 @@ constexpr SpeedButton kSpeedButtons[] = {
     {TLightF::kExitBut, L"&Exit", L"Quit", Glyph::Cross, {80, 272, 145, 304}, kBottom},
 };
 
+// The window's controls by their ids.
+constexpr std::pair<int, Control> kControlIds[] = {
+    {TLightF::kLPTBox, Control::PortList},     {TLightF::kLoadBut, Control::Open},
+    {TLightF::kSaveBut, Control::Save},        {TLightF::kFillBut, Control::Invert},
+    {TLightF::kFillBut2, Control::Fill},       {TLightF::kAddBut, Control::AddStep},
+    {TLightF::kRemBut, Control::RemoveStep},   {TLightF::kExRadioGr, Control::Examples},
+    {TLightF::kONOFFBut, Control::OnOff},      {TLightF::kSpeedTrackBar, Control::Interval},
+    {TLightF::kGrid, Control::Grid},           {TLightF::kAbbBut, Control::About},
+    {TLightF::kExitBut, Control::Exit},
+};
+
 bool IsSpeedButton(int id)
 {
     for (const SpeedButton& button : kSpeedButtons) {
@@ -135,7 +146,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, DeviceFind
 TLightF::~TLightF()
 {
     // From here on the output thread reads no step and posts nothing to this window.
-    model_->Timer().Stop();
+    model_->StopForClose();
     grid_.reset();
     if (IsWindow(hwnd_)) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -166,9 +177,9 @@ void TLightF::BuildControls()
     // grid, the interval, the port and the examples; the group boxes last, under the rest.
     grid_ = std::make_unique<StringGrid>(model_->Steps(), hwnd_, kGrid);
     placed_.push_back({grid_->Handle(), {160, 24, 281, 297}, kTopAndBottom});
-    grid_->onPress = [this](EditButton button, int column, int row) { model_->MouseEdit(button, column, row); };
+    grid_->onPress = [this](EditButton button, int column, int row) { model_->EditWithMouse(button, column, row); };
     grid_->onMove = [this](int column, int row) {
-        const std::wstring hint = Widen(model_->CellHint(column, row));
+        const std::wstring hint = Widen(model_->GridHint(column, row));
         if (hint != gridHint_) {
             gridHint_ = hint;
             SetHint(grid_->Handle(), gridHint_);
@@ -224,7 +235,7 @@ void TLightF::BuildTooltips()
     SetHint(Control(kONOFFBut), L"Start / Stop");
     SetHint(Control(kSpeedTrackBar), L"Interval in miliseconds");
     SetHint(Control(kLPTBox), Widen(kPortHint));
-    SetHint(grid_->Handle(), Widen(model_->CellHint(-1, -1)));
+    SetHint(grid_->Handle(), Widen(model_->GridHint(-1, -1)));
 }
 
 void TLightF::SetHint(HWND control, const std::wstring& hint)
@@ -386,20 +397,9 @@ void TLightF::ShowExample(int index)
 
 void TLightF::ClickButton(int id)
 {
-    HWND button = Control(id);
-    if (!IsWindowEnabled(button))
-        return;
-    switch (id) {
-    case kONOFFBut: model_->StartStop(!model_->Controls().Playing()); break;
-    case kLoadBut: model_->Open(); break;
-    case kSaveBut: model_->Save(); break;
-    case kFillBut: model_->Invert(grid_->Selection()); break;
-    case kFillBut2: model_->Fill(grid_->Selection()); break;
-    case kAddBut: model_->AddStep(); break;
-    case kRemBut: model_->RemoveStep(); break;
-    case kAbbBut: model_->About(); break;
-    case kExitBut: model_->RequestClose(); break;
-    default: break;
+    for (const auto& [control, which] : kControlIds) {
+        if (control == id)
+            model_->Press(which);
     }
 }
 
@@ -492,7 +492,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         // Nothing is written to the port on the way out.
-        model_->Timer().Stop();
+        model_->StopForClose();
         closed_ = true;
         PostQuitMessage(0);
         return 0;
@@ -533,14 +533,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TLightF::ShowControls(const ControlStates& states)
 {
-    const std::pair<int, ::Control> controls[] = {
-        {kLPTBox, ::Control::PortList}, {kLoadBut, ::Control::Open},        {kSaveBut, ::Control::Save},
-        {kFillBut, ::Control::Invert},  {kFillBut2, ::Control::Fill},       {kAddBut, ::Control::AddStep},
-        {kRemBut, ::Control::RemoveStep}, {kExRadioGr, ::Control::Examples}, {kONOFFBut, ::Control::OnOff},
-        {kSpeedTrackBar, ::Control::Interval}, {kGrid, ::Control::Grid},    {kAbbBut, ::Control::About},
-        {kExitBut, ::Control::Exit},
-    };
-    for (const auto& [id, which] : controls) {
+    for (const auto& [id, which] : kControlIds) {
         const bool enabled = states.Enabled(which);
         EnableWindow(Control(id), enabled);
         if (id == kExRadioGr) {
@@ -597,6 +590,11 @@ void TLightF::ShowPortProblem(const std::string& text)
 void TLightF::ShowPortHint(const std::string& hint)
 {
     SetHint(Control(kLPTBox), Widen(hint));
+}
+
+CellRect TLightF::GridSelection() const
+{
+    return grid_->Selection();
 }
 
 int TLightF::GridTopRow() const

@@ -69,7 +69,7 @@ public:
     HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
     const StringGrid& Grid() const { return *grid_; }
     const StepTable& Steps() const { return model_->Steps(); }
-    Player& Timer() { return model_->Timer(); }
+    const Player& Timer() const { return model_->Timer(); }
     // What the port list offers and which port is chosen.
     const PortListModel& Ports() const { return model_->Ports(); }
     // The example the steps come from, -1 for none.
@@ -117,6 +117,7 @@ private:
     void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
     void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
+    CellRect GridSelection() const override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
     void StepsChanged() override;

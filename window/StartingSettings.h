@@ -8,7 +8,7 @@
 
 #include "playback/E131Packet.h"
 #include "window/NetworkSettings.h"
-#include "window/WindowModel.h"
+#include "window/NetworkOutputs.h"
 
 #include <functional>
 #include <string>
@@ -18,7 +18,7 @@ inline constexpr const char* kE131SourceName = "Ravelon";
 struct StartingSettings {
     NetworkSettings network;
     // Keeps the network outputs for the next run: 0, or the system's error code.
-    WindowModel::SettingsSaver save;
+    NetworkOutputs::Saver save;
     // Why the outputs cannot be remembered, for the terminal; "" when they can.
     std::string problem;
 

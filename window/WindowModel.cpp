@@ -4,12 +4,8 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "playback/GridFollowing.h"
-#include "playback/PortAdvice.h"
-#include "playback/PortFailures.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
-
-#include "core/SystemError.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +32,8 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
     , openPort_(std::move(openPort))
     , player_(std::move(makeTimer))
     , closing_([this] { return player_.IsRunning() || unsaved_.Any(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
+    , portStatus_(view)
+    , networkOutputs_(view, openPort_)
 {
 }
 
@@ -88,14 +86,14 @@ void WindowModel::PortPicked(int index)
 
 void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
 {
-    runOutput_ = output;
+    networkOutputs_.SetRunOutput(output);
     ListNetworkOutputs(output);
 }
 
 void WindowModel::ListNetworkOutputs(const std::optional<NetworkAddress>& choose)
 {
     const PortAddress before = ports_.ChosenPort().address;
-    ports_.ShowNetworkOutputs(settings_.outputs, runOutput_);
+    ports_.ShowNetworkOutputs(networkOutputs_.Kept(), networkOutputs_.RunOutput());
     if (choose)
         ports_.ChooseAddress(*choose);
     ShowPorts(before);
@@ -103,15 +101,37 @@ void WindowModel::ListNetworkOutputs(const std::optional<NetworkAddress>& choose
 
 void WindowModel::FollowChosenPort()
 {
-    portAddress_ = ports_.ChosenPort().address;
+    const PortAddress chosen = ports_.ChosenPort().address;
     // Choosing another port lets the network output of the last run go, which ends its
     // stream so the controller lets go at once. The list is locked while playing.
-    if (heldNetworkWriter_ && !(heldNetworkAddress_ == portAddress_) && !player_.IsRunning()) {
-        heldNetworkWriter_.reset();
+    if (heldOutput_.Holding() && !heldOutput_.Holds(chosen) && !player_.IsRunning()) {
+        heldOutput_.LetGo();
         player_.ForgetFinishedRun();
     }
-    shownPortHint_ = PortHint(portAddress_);
-    view_.ShowPortHint(shownPortHint_);
+    portStatus_.Chosen(chosen);
+}
+
+void WindowModel::Press(Control control)
+{
+    if (!controls_.Enabled(control))
+        return;
+    switch (control) {
+    case Control::Open: Open(); break;
+    case Control::Save: Save(); break;
+    case Control::Invert: Invert(view_.GridSelection()); break;
+    case Control::Fill: Fill(view_.GridSelection()); break;
+    case Control::AddStep: AppendStep(); break;
+    case Control::RemoveStep: RemoveLastStep(); break;
+    case Control::OnOff: StartStop(!controls_.Playing()); break;
+    case Control::About: About(); break;
+    case Control::Exit: RequestClose(); break;
+    case Control::PortList:
+    case Control::Examples:
+    case Control::Interval:
+    case Control::Grid:
+        // Not buttons: they have calls of their own.
+        break;
+    }
 }
 
 void WindowModel::ShowMode(WindowMode mode)
@@ -135,13 +155,9 @@ void WindowModel::Start()
         return;
     // The port is chosen once here; the list is locked while playing.
     const PortChoice port = ports_.ChosenPort();
-    portName_ = port.name;
-    portAddress_ = port.address;
-    std::shared_ptr<PortWriter> writer = WriterFor(port.address);
-    portDevice_ = writer->Device();
-    const auto* network = std::get_if<NetworkAddress>(&port.address);
-    droppedStepsNote_ = network ? DroppedStepsNote(*network, player_.Interval()) : std::string();
-    reportedFailures_ = 0;
+    // The same network output plays on with the writer that kept it alive since OFF.
+    std::shared_ptr<PortWriter> writer = heldOutput_.WriterFor(port.address, openPort_);
+    std::string device = writer->Device();
     // Called on the output thread, only until the player's Stop returns.
     WindowView& view = view_;
     if (!player_.Start(steps_, std::move(writer), [&view] { view.WakeFromOutputThread(); })) {
@@ -152,22 +168,14 @@ void WindowModel::Start()
     }
     view_.ScrollGridTo(0);
     ShowMode(WindowMode::Playing);
-    ShowPortHint(PortState::Unknown);
+    portStatus_.RunStarted(port, std::move(device), DroppedNote());
 }
 
-std::shared_ptr<PortWriter> WindowModel::WriterFor(const PortAddress& address)
+std::string WindowModel::DroppedNote() const
 {
-    // The same network output plays on with the writer that kept it alive since OFF.
-    if (heldNetworkWriter_ && heldNetworkAddress_ == address)
-        return heldNetworkWriter_;
-    // Another port ends the held output's stream.
-    heldNetworkWriter_.reset();
-    std::shared_ptr<PortWriter> writer = openPort_(address);
-    if (std::holds_alternative<NetworkAddress>(address)) {
-        heldNetworkWriter_ = writer;
-        heldNetworkAddress_ = address;
-    }
-    return writer;
+    const PortChoice chosen = ports_.ChosenPort();
+    const auto* network = std::get_if<NetworkAddress>(&chosen.address);
+    return network ? DroppedStepsNote(*network, player_.Interval()) : std::string();
 }
 
 void WindowModel::Stop()
@@ -178,18 +186,15 @@ void WindowModel::Stop()
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
-    droppedStepsNote_.clear();
-    ShowPortHint(shownPortState_);
+    portStatus_.RunStopped();
 }
 
 void WindowModel::ChangeInterval(int milliseconds)
 {
     player_.SetInterval(milliseconds);
     view_.ShowInterval(player_.Interval());
-    if (player_.IsRunning() && heldNetworkWriter_) {
-        droppedStepsNote_ = DroppedStepsNote(std::get<NetworkAddress>(heldNetworkAddress_), player_.Interval());
-        ShowPortHint(shownPortState_);
-    }
+    if (player_.IsRunning())
+        portStatus_.IntervalChanged(DroppedNote());
 }
 
 void WindowModel::CatchUp()
@@ -205,7 +210,7 @@ void WindowModel::CatchUp()
         shownLamps_ = played.value;
         view_.ShowLamps(played.value);
     }
-    ReportPort(played.port);
+    portStatus_.Report(played.port, player_.Failures());
     const int topRow = view_.GridTopRow();
     const int following = FollowingTopRow(topRow, caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1);
     if (following != topRow)
@@ -216,52 +221,6 @@ void WindowModel::CatchUp()
         struckStep_ = played.step;
         view_.RepaintRows({previous, struckStep_});
     }
-}
-
-void WindowModel::ReportPort(PortState latest)
-{
-    const PortFailures failures = player_.Failures();
-    if (failures.count != reportedFailures_) {
-        reportedFailures_ = failures.count;
-        // With the advice --list-ports gives, not the system's bare words.
-        const std::string description =
-            DescribePortFailure(portName_, portDevice_, PortAdvice(portAddress_, portDevice_, failures.error));
-        // The user learns why the lights stay dark in the window and from wherever the
-        // program was started, in the same words.
-        view_.TellTerminal("ravelon: " + description);
-        portReason_ = view_.DisplayText(description);
-        // A port that failed and works again within one look is not worth a message.
-        if (latest != PortState::Written) {
-            shownProblem_ = portReason_;
-            view_.ShowPortProblem(shownProblem_);
-        }
-    }
-    if (latest == PortState::Written && !shownProblem_.empty()) {
-        shownProblem_.clear();
-        view_.ShowPortProblem(shownProblem_);
-    }
-    ShowPortHint(latest);
-}
-
-void WindowModel::ShowPortHint(PortState latest)
-{
-    // The failure only while it fails; a port that works again loses the reason, and finds
-    // it again should it fail anew.
-    shownPortState_ = latest;
-    std::string hint = PortHint(portAddress_);
-    if (player_.IsRunning() && !droppedStepsNote_.empty())
-        hint += '\n' + droppedStepsNote_;
-    if (latest == PortState::Unavailable && !portReason_.empty())
-        hint += '\n' + portReason_;
-    if (hint != shownPortHint_) {
-        shownPortHint_ = std::move(hint);
-        view_.ShowPortHint(shownPortHint_);
-    }
-}
-
-void WindowModel::RememberFolderOf(const std::string& fileName)
-{
-    lastFolder_ = FolderOf(fileName);
 }
 
 void WindowModel::Open()
@@ -278,7 +237,7 @@ void WindowModel::Load(const std::string& fileName)
     // Replacing the steps changes their count, which the output thread holds.
     if (!controls_.Enabled(Control::Open) || !unsaved_.MayDiscard(view_))
         return;
-    RememberFolderOf(fileName);
+    lastFolder_ = FolderOf(fileName);
     LoadResult result;
     {
         const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Load);
@@ -300,7 +259,7 @@ void WindowModel::Save()
     const std::string chosen = view_.ChooseFileToSave(lastFolder_);
     if (chosen.empty())
         return;
-    RememberFolderOf(chosen);
+    lastFolder_ = FolderOf(chosen);
     const std::string name = WithPatternExtension(chosen);
     SaveResult result;
     {
@@ -313,42 +272,62 @@ void WindowModel::Save()
         view_.Warn(*warning);
 }
 
-void WindowModel::MouseEdit(EditButton button, int column, int row)
+void WindowModel::Edited()
 {
-    if (::MouseEdit(steps_, button, column, row)) {
-        unsaved_.Edited();
-        view_.RepaintGrid();
-    }
+    unsaved_.Edited();
+    view_.RepaintGrid();
+}
+
+void WindowModel::EditWithMouse(EditButton button, int column, int row)
+{
+    if (MouseEdit(steps_, button, column, row))
+        Edited();
 }
 
 void WindowModel::Invert(const CellRect& selection)
 {
     InvertCells(steps_, selection);
-    unsaved_.Edited();
-    view_.RepaintGrid();
+    Edited();
 }
 
 void WindowModel::Fill(const CellRect& selection)
 {
     FillCells(steps_, selection);
-    unsaved_.Edited();
-    view_.RepaintGrid();
+    Edited();
 }
 
-void WindowModel::AddStep()
+void WindowModel::ToggleStepCell(int column, int row)
+{
+    ToggleCell(steps_, column, row);
+    Edited();
+}
+
+void WindowModel::WriteStepByte(int value, int row)
+{
+    steps_.ByteToStep(value, row);
+    Edited();
+}
+
+void WindowModel::NumberSteps()
+{
+    steps_.RenumberSteps();
+    Edited();
+}
+
+void WindowModel::AppendStep()
 {
     if (!controls_.Enabled(Control::AddStep))
         return;
-    ::AddStep(steps_);
+    AddStep(steps_);
     unsaved_.Edited();
     view_.StepsChanged();
 }
 
-void WindowModel::RemoveStep()
+void WindowModel::RemoveLastStep()
 {
     if (!controls_.Enabled(Control::RemoveStep))
         return;
-    if (::RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
+    if (RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
         view_.Beep();
     else
         unsaved_.Edited();
@@ -372,82 +351,35 @@ void WindowModel::ChooseExample(int index)
     view_.ShowExample(chosenExample_);
 }
 
-std::string WindowModel::CellHint(int column, int row) const
+std::string WindowModel::GridHint(int column, int row) const
 {
-    return ::CellHint(column, row, steps_.RowCount());
+    return CellHint(column, row, steps_.RowCount());
 }
 
 void WindowModel::UseNetworkSettings(NetworkSettings settings, SettingsSaver save)
 {
-    settings_ = std::move(settings);
-    saveSettings_ = std::move(save);
+    networkOutputs_.Use(std::move(settings), std::move(save));
     ListNetworkOutputs();
 }
 
 std::optional<NetworkAddress> WindowModel::AddNetworkOutput()
 {
-    NetworkAddress shown;
-    if (!settings_.outputs.empty()) {
-        // A second controller is most often set up as the first.
-        shown = settings_.outputs.back();
-        shown.host.clear();
-    }
-    const Form form = NetworkOutputForm(shown, [this](const NetworkAddress& output) { return FlashNetworkOutput(output); });
-    const std::optional<Form::Values> values = view_.AskForm(form);
-    if (!values)
-        return std::nullopt;
-    const ParsedNetworkOutput parsed = NetworkOutputFromForm(*values);
-    if (!parsed.address)
-        return std::nullopt;
-    if (std::find(settings_.outputs.begin(), settings_.outputs.end(), *parsed.address) == settings_.outputs.end()) {
-        settings_.outputs.push_back(*parsed.address);
-        SaveNetworkOutputs();
-    }
-    ListNetworkOutputs(parsed.address);
-    return parsed.address;
+    const std::optional<NetworkAddress> added = networkOutputs_.Add();
+    if (added)
+        ListNetworkOutputs(added);
+    return added;
 }
 
 std::optional<NetworkAddress> WindowModel::RemoveNetworkOutput()
 {
-    if (settings_.outputs.empty())
-        return std::nullopt;
-    Form form;
-    form.title = "Remove network output";
-    FormField which{FormField::Kind::Choice, "Output", NetworkOutputName(settings_.outputs.front()), {}};
-    for (const NetworkAddress& output : settings_.outputs)
-        which.choices.push_back(NetworkOutputName(output));
-    form.fields.push_back(std::move(which));
-    form.check = [](const Form::Values&, Form::Press) { return std::string(); };
-    const std::optional<Form::Values> values = view_.AskForm(form);
-    if (!values || values->empty())
-        return std::nullopt;
-    const auto removed = std::find_if(settings_.outputs.begin(), settings_.outputs.end(),
-                                      [&](const NetworkAddress& output) { return NetworkOutputName(output) == values->front(); });
-    if (removed == settings_.outputs.end())
-        return std::nullopt;
-    const NetworkAddress output = *removed;
-    settings_.outputs.erase(removed);
-    SaveNetworkOutputs();
+    const std::optional<NetworkAddress> removed = networkOutputs_.Remove();
+    if (!removed)
+        return removed;
     // A removed output lets go of its controller, unless it is playing now; then when it stops and another port plays.
-    if (heldNetworkWriter_ && heldNetworkAddress_ == PortAddress(output) && !player_.IsRunning())
-        heldNetworkWriter_.reset();
+    if (heldOutput_.Holds(*removed) && !player_.IsRunning())
+        heldOutput_.LetGo();
     ListNetworkOutputs();
-    return output;
-}
-
-void WindowModel::SaveNetworkOutputs()
-{
-    if (const int error = saveSettings_(settings_); error != 0)
-        view_.Warn("The network outputs could not be saved for the next run: " + view_.DisplayText(SystemErrorText(error)));
-}
-
-std::string WindowModel::FlashNetworkOutput(const NetworkAddress& output)
-{
-    const std::shared_ptr<PortWriter> writer = openPort_(output);
-    static_cast<void>(writer->Open([] { return true; }));
-    if (writer->Write(0xFF) == PortState::Written)
-        return "The eight channels were sent lit.";
-    return view_.DisplayText(DescribePortFailure(NetworkOutputName(output), writer->Device(), PortAdvice(PortAddress(output), writer->Device(), writer->LastError())));
+    return removed;
 }
 
 void WindowModel::About()

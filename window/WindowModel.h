@@ -1,9 +1,11 @@
 #pragma once
 // What the window decides, for every face: the steps and their player, what is
 // locked while playing, start and stop, the file flows and their messages, the
-// examples, adding and removing steps, what a catch-up with playback shows, the
-// port's failure messages and the close confirmation. A face hands each event
-// to one of these calls and draws what the model tells its WindowView.
+// examples, editing, what a catch-up with playback shows, and the close
+// confirmation. The port list, what is said of the port, the network outputs and
+// the output held between runs are classes of their own, which the model owns and
+// ties together. A face hands each event to one of these calls and draws what the
+// model tells its WindowView.
 //
 // Everything here runs on the window's thread, but for the one call the output
 // thread makes (WindowView::WakeFromOutputThread).
@@ -16,9 +18,12 @@
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
 #include "window/ControlStates.h"
-#include "window/UnsavedChanges.h"
+#include "window/HeldNetworkOutput.h"
+#include "window/NetworkOutputs.h"
 #include "window/NetworkSettings.h"
 #include "window/PortListModel.h"
+#include "window/PortStatus.h"
+#include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
 
 #include <cstdint>
@@ -32,8 +37,7 @@ class WindowModel {
 public:
     // Makes the writer for the chosen port's address when playback starts.
     using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& address)>;
-    // Keeps the network outputs for the next run; 0 or the system's error code.
-    using SettingsSaver = std::function<int(const NetworkSettings& settings)>;
+    using SettingsSaver = NetworkOutputs::Saver;
 
     WindowModel(WindowView& view, PortOpener openPort, Player::TimerFactory makeTimer);
     // Stops playing first: the output thread reads the steps, which go with the model.
@@ -41,13 +45,17 @@ public:
     WindowModel(const WindowModel&) = delete;
     WindowModel& operator=(const WindowModel&) = delete;
 
-    StepTable& Steps() { return steps_; }
+    // To read: every change goes through the calls below, which tell the face and the unsaved edits.
     const StepTable& Steps() const { return steps_; }
-    Player& Timer() { return player_; }
+    const Player& Timer() const { return player_; }
     const ControlStates& Controls() const { return controls_; }
 
     // The headers and step numbers of a new window, and its port list.
     void Create();
+
+    // A button or its shortcut: it does what the button does, and only while the button
+    // is enabled, so a key does nothing the button, locked while playing, would not.
+    void Press(Control control);
 
     // The port list.
     const PortListModel& Ports() const { return ports_; }
@@ -69,6 +77,8 @@ public:
     {
         return row == struckStep_ && row > 0 && column > 0 && player_.IsRunning();
     }
+    // The window is going: nothing more is written to the port, and nothing is asked.
+    void StopForClose() { player_.Stop(); }
 
     // Pattern files.
     // Where the first Open of a run starts, before anything was loaded or saved: the
@@ -80,22 +90,26 @@ public:
     // A file dropped on the window loads only while Open could be pressed.
     bool AcceptsDrop() const { return controls_.Enabled(Control::Open); }
 
-    // Editing.
-    void MouseEdit(EditButton button, int column, int row);
+    // Editing. Every edit marks the steps unsaved and has the face repaint them.
+    void EditWithMouse(EditButton button, int column, int row);
     void Invert(const CellRect& selection);
     void Fill(const CellRect& selection);
-    void AddStep();
-    void RemoveStep();
+    void AppendStep();
+    void RemoveLastStep();
+    // The shared operations of the window's handlers, as edits like any other.
+    void ToggleStepCell(int column, int row);
+    void WriteStepByte(int value, int row);
+    void NumberSteps();
     // The user chose an example. Nothing happens for the example already chosen; one that
     // cannot be applied (locked, or the user kept unsaved edits) shows the choice as it was.
     void ChooseExample(int index);
     // The example the steps come from, -1 for none: a load replaces them with a file's.
     int ChosenExample() const { return chosenExample_; }
-    std::string CellHint(int column, int row) const;
+    std::string GridHint(int column, int row) const;
 
-    // Network outputs. Without settings given, none are remembered.
+    // Network outputs.
     void UseNetworkSettings(NetworkSettings settings, SettingsSaver save);
-    const std::vector<NetworkAddress>& NetworkOutputs() const { return settings_.outputs; }
+    const std::vector<NetworkAddress>& KeptNetworkOutputs() const { return networkOutputs_.Kept(); }
     // Asks for a new output in the network output's form; the output added and chosen, or nothing.
     std::optional<NetworkAddress> AddNetworkOutput();
     // Asks which output to remove; the output removed, or nothing.
@@ -112,23 +126,18 @@ public:
     bool HasUnsavedChanges() const { return unsaved_.Any(); }
 
 private:
+    void Start();
+    void Stop();
+    void ShowMode(WindowMode mode);
+    void Edited();
     // The chosen port's hint follows it, and a network output held since the last run lets go.
     void FollowChosenPort();
     // Shows the port list, and follows its choice where it moved to another port.
     void ShowPorts(const PortAddress& chosenBefore);
     // Lists the network outputs anew, choosing `choose` where given.
     void ListNetworkOutputs(const std::optional<NetworkAddress>& choose = std::nullopt);
-    void Start();
-    void Stop();
-    void ShowMode(WindowMode mode);
-    // Tells of a port that starts failing once, in the window and on the terminal in the
-    // same words, and keeps the port list's hint saying why for as long as it fails.
-    void ReportPort(PortState latest);
-    void RememberFolderOf(const std::string& fileName);
-    std::shared_ptr<PortWriter> WriterFor(const PortAddress& address);
-    void SaveNetworkOutputs();
-    std::string FlashNetworkOutput(const NetworkAddress& output);
-    void ShowPortHint(PortState latest);
+    // The hint's note while playing to a network output faster than its cap takes steps.
+    std::string DroppedNote() const;
 
     WindowView& view_;
     PortOpener openPort_;
@@ -142,30 +151,11 @@ private:
     int struckStep_ = 0;
     // The byte the lamps show, once a catch-up has shown one: lamps are told only of a change.
     std::optional<std::uint8_t> shownLamps_;
-    // The port of the current run and its device, for the failure messages. The writer
-    // itself is the output thread's: a device held open is closed when the thread ends.
-    std::string portName_;
-    PortAddress portAddress_;
-    std::string portDevice_;
-    // Port failures of this run already told of; the reason shown while it fails.
-    std::uint32_t reportedFailures_ = 0;
-    std::string portReason_;
-    std::string shownPortHint_;
-    // The failure the window shows, until the port works again.
-    std::string shownProblem_;
-    // The network output of the last run, kept after it: it keeps the controller showing the
-    // last step until another port plays, the output is removed, or the window goes.
-    std::shared_ptr<PortWriter> heldNetworkWriter_;
-    PortAddress heldNetworkAddress_;
-    // Said in the port list's hint while playing to a network output faster than its cap.
-    std::string droppedStepsNote_;
-    PortState shownPortState_ = PortState::Unknown;
     PortListModel ports_;
-    // The --output of this run: listed with the kept ones, never saved.
-    std::optional<NetworkAddress> runOutput_;
+    PortStatus portStatus_;
+    NetworkOutputs networkOutputs_;
+    HeldNetworkOutput heldOutput_;
     int chosenExample_ = -1;
-    NetworkSettings settings_;
-    SettingsSaver saveSettings_ = [](const NetworkSettings&) { return 0; };
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
     std::string examplesFolder_;

@@ -7,6 +7,7 @@
 // Texts are UTF-8. File names are the system's own bytes (UTF-8 on Windows);
 // DisplayText makes them, and the system's messages, fit to show.
 
+#include "core/CellRect.h"
 #include "patterns/FileProgress.h"
 #include "playback/PortAddress.h"
 #include "window/ControlStates.h"
@@ -91,6 +92,8 @@ public:
     virtual void RepaintGridNow() = 0;
 
     // Ask that.
+    // The grid's selected cells, which Invert and Fill work on.
+    virtual CellRect GridSelection() const = 0;
     // A name chosen in the system's dialog, starting in `folder` ("": wherever the
     // dialog likes), or "" when the user cancels.
     virtual std::string ChooseFileToOpen(const std::string& folder) = 0;

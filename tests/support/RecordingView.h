@@ -20,6 +20,7 @@ public:
     std::string openName;
     std::string saveName;
     int topRow = 1;
+    CellRect selection{1, 1, 1, 1};
     // Plays the user's part in a form; by default the user cancels.
     std::function<std::optional<Form::Values>(const Form& form)> fillForm;
 
@@ -83,6 +84,7 @@ public:
     void RepaintGrid() override { ++gridRepaints; }
     void RepaintRows(std::initializer_list<int> rows) override { repaintedRows.insert(repaintedRows.end(), rows); }
     void RepaintGridNow() override { ++gridRepaintsNow; }
+    CellRect GridSelection() const override { return selection; }
     std::string ChooseFileToOpen(const std::string& folder) override
     {
         folders.push_back(folder);

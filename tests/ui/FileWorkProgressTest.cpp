@@ -57,6 +57,8 @@ TEST_F(SlowFileWork, LongLoadShowsProgressAndCancelPutsEverythingBack)
     // A row past the count, which a load of fewer steps would keep and this one overwrites.
     window->ByteToStep(0x24, 30);
     openName = WriteSteps(QByteArray(400, '\xFF'));
+    // Those were edits, which the load may drop.
+    answer = MessageBoxes::Answer::Yes;
 
     int shownChunks = 0;
     bool cancelOffered = false;

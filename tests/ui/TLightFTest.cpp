@@ -313,6 +313,8 @@ TEST_F(WindowFixture, EveryLoadThatFailsSaysWhichFileAndWhy)
     const QString pipe = folder.filePath(QStringLiteral("pipe.r"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     window->ByteToStep(0x81, 24);
+    // The step just written is an edit: each load may drop it.
+    answer = MessageBoxes::Answer::Yes;
     struct Case {
         QString name;
         QString why;

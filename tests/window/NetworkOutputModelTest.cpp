@@ -86,7 +86,7 @@ TEST_F(NetworkModel, TheFormSaysWhatIsWrongWithWhatWasTyped)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], c.message) << c.values[1] << " " << c.values[2];
     }
-    EXPECT_TRUE(model.NetworkOutputs().empty());
+    EXPECT_TRUE(model.KeptNetworkOutputs().empty());
     EXPECT_TRUE(saved.empty());
 }
 
@@ -97,9 +97,9 @@ TEST_F(NetworkModel, AnOutputAddedIsRememberedAndOneRemovedIsForgotten)
     Press(Values(kArtNetChoice, "strip.local", "0", "9", "128", "25"), {Form::Press::Ok}, true);
     const NetworkAddress strip{NetworkProtocol::ArtNet, "strip.local", 0, 0, 9, 128, 25};
     EXPECT_EQ(model.AddNetworkOutput(), strip);
-    EXPECT_EQ(model.NetworkOutputs(), (std::vector<NetworkAddress>{kLights, strip}));
+    EXPECT_EQ(model.KeptNetworkOutputs(), (std::vector<NetworkAddress>{kLights, strip}));
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved.back().outputs, model.NetworkOutputs());
+    EXPECT_EQ(saved.back().outputs, model.KeptNetworkOutputs());
     EXPECT_EQ(saved.back().cid, Cid{7}) << "the installation's CID is kept as it is";
 
     view.fillForm = [](const Form& form) -> std::optional<Form::Values> {

@@ -57,7 +57,7 @@ struct ModelFixture : ::testing::Test {
     {
         model.Create();
         for (int r = 1; r <= 24; ++r)
-            model.Steps().ByteToStep(r, r);
+            model.WriteStepByte(r, r);
     }
 
     // One step falls due; back once the output thread has played it and the model has
@@ -108,7 +108,7 @@ TEST_F(ModelFixture, StartPlaysTheChosenPortAndStopShowsTheLastByte)
     EXPECT_EQ(view.repaintedRows, (std::vector<int>{0, 1, 1, 2})) << "the row losing the bar and the row getting it";
 
     // An edit while playing reaches the port from the next step on.
-    model.MouseEdit(EditButton::Right, 1, 3);
+    model.EditWithMouse(EditButton::Right, 1, 3);
     Tick();
     EXPECT_EQ(port->Bytes().back(), static_cast<std::uint8_t>(~3));
 
@@ -130,8 +130,8 @@ TEST_F(ModelFixture, WhilePlayingNothingResizesOrReplacesTheSteps)
     model.StartStop(true);
     const int rows = model.Steps().RowCount();
     // As a shortcut or a drop might ask, past the locked controls.
-    model.AddStep();
-    model.RemoveStep();
+    model.AppendStep();
+    model.RemoveLastStep();
     model.ChooseExample(0);
     model.Open();
     model.Load(view.openName);
@@ -209,6 +209,8 @@ TEST_F(ModelFixture, TheFirstOpenStartsInTheExamplesThatComeWithTheProgram)
 
 TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
 {
+    // The steps drawn may go.
+    view.confirmAnswer = true;
     ScratchFolder folder;
     const std::string empty = folder.Write("empty.r", "");
     view.openName = folder.Name("missing.r");
@@ -251,6 +253,7 @@ TEST_F(ModelFixture, LoadAndSaveSayWhatBecameOfTheFile)
 
 TEST_F(ModelFixture, EditsExamplesAndStepCountTellTheFace)
 {
+    view.confirmAnswer = true;
     for (std::size_t index = 0; index < kExamples.size(); ++index) {
         StepTable expected;
         ::ApplyExample(expected, kExamples[index]);
@@ -263,30 +266,108 @@ TEST_F(ModelFixture, EditsExamplesAndStepCountTellTheFace)
     model.ChooseExample(7);
     EXPECT_EQ(model.Steps().RowCount(), rows) << "no such example";
     const int changes = view.stepsChanged;
-    model.AddStep();
+    model.AppendStep();
     EXPECT_EQ(model.Steps().RowCount(), rows + 1);
     for (int i = 0; i < rows; ++i)
-        model.RemoveStep();
+        model.RemoveLastStep();
     EXPECT_EQ(model.Steps().RowCount(), 2);
     EXPECT_EQ(view.beeps, 1) << "the last step stays";
     EXPECT_EQ(view.stepsChanged, changes + 1 + rows);
 
     const std::uint8_t before = model.Steps().StepToByte(1);
+    const int repaints = view.gridRepaints;
     model.Invert({1, 1, 8, 1});
     EXPECT_EQ(model.Steps().StepToByte(1), static_cast<std::uint8_t>(~before));
     model.Fill({1, 1, 8, 1});
     EXPECT_EQ(model.Steps().StepToByte(1), 0xFF);
-    model.MouseEdit(EditButton::Left, 0, 0);
-    EXPECT_EQ(view.gridRepaints, 2) << "a press on a header changes nothing";
-    EXPECT_EQ(model.CellHint(4, 1), "Col: 4,  Row: 1\n1 time lines");
+    model.EditWithMouse(EditButton::Left, 0, 0);
+    EXPECT_EQ(view.gridRepaints, repaints + 2) << "a press on a header changes nothing";
+    EXPECT_EQ(model.GridHint(4, 1), "Col: 4,  Row: 1\n1 time lines");
     model.About();
     EXPECT_EQ(view.informed, std::vector<std::string>{AboutText()});
     model.ChangeInterval(5000);
     EXPECT_EQ(view.interval, 1000);
 }
 
+TEST_F(ModelFixture, AButtonOrItsKeyWorksOnlyWhileTheButtonIsEnabled)
+{
+    ScratchFolder folder;
+    view.openName = folder.Write("one.r", "\x11");
+    view.saveName = folder.Name("kept");
+    view.confirmAnswer = true;
+    view.selection = {1, 2, 8, 2};
+    // Each press: whether it did anything, asked of what it leaves behind.
+    struct Case {
+        Control control;
+        std::function<bool()> didIt;
+    };
+    int rows = 0;
+    std::uint8_t second = 0;
+    std::size_t informed = 0;
+    const Case cases[] = {
+        {Control::Open, [&] { return model.Steps().RowCount() == 2; }},
+        {Control::Save, [&] { return fs::exists(folder.path / "kept.r"); }},
+        {Control::Invert, [&] { return model.Steps().StepToByte(2) != second; }},
+        {Control::Fill, [&] { return model.Steps().StepToByte(2) == 0xFF; }},
+        {Control::AddStep, [&] { return model.Steps().RowCount() == rows + 1; }},
+        {Control::RemoveStep, [&] { return model.Steps().RowCount() == rows - 1; }},
+        {Control::About, [&] { return view.informed.size() == informed + 1; }},
+    };
+    for (const bool playing : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.control) << (playing ? " playing" : " stopped"));
+            fs::remove(folder.path / "kept.r");
+            model.WriteStepByte(0x0F, 2);
+            model.StartStop(playing);
+            rows = model.Steps().RowCount();
+            second = model.Steps().StepToByte(2);
+            informed = view.informed.size();
+            model.Press(c.control);
+            model.StartStop(false);
+            EXPECT_EQ(c.didIt(), ControlsFor(playing ? WindowMode::Playing : WindowMode::Stopped).Enabled(c.control));
+            if (c.control == Control::Open)
+                model.Load(folder.Write("steps.r", std::string(24, '\x01')));
+        }
+    }
+    model.Press(Control::OnOff);
+    EXPECT_TRUE(model.Timer().IsRunning()) << "ON/OFF starts and stops";
+    model.Press(Control::OnOff);
+    EXPECT_FALSE(model.Timer().IsRunning());
+}
+
+TEST_F(ModelFixture, TheHandlersSharedOperationsAreEditsLikeAnyOther)
+{
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> done;
+    };
+    const Operation operations[] = {
+        {"toggle a cell", [&] { model.ToggleStepCell(3, 1); }, [&] { return model.Steps().Cells(3, 1) == "X"; }},
+        {"write a step's byte", [&] { model.WriteStepByte(0x42, 5); }, [&] { return model.Steps().StepToByte(5) == 0x42; }},
+        {"number the steps", [&] { model.NumberSteps(); }, [&] { return model.Steps().Cells(0, 8) == "8"; }},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        view.confirmAnswer = true;
+        // "Dot" or "Dot-back": nothing unsaved, and channel 3 of step 1 dark.
+        model.ChooseExample(model.ChosenExample() == 0 ? 1 : 0);
+        ASSERT_FALSE(model.HasUnsavedChanges());
+        const int repaints = view.gridRepaints;
+        operation.run();
+        EXPECT_TRUE(operation.done());
+        EXPECT_TRUE(model.HasUnsavedChanges());
+        EXPECT_EQ(view.gridRepaints, repaints + 1);
+    }
+}
+
 TEST_F(ModelFixture, ClosingAsksOnlyWhilePlaying)
 {
+    // Nothing unsaved: the steps are an example's.
+    view.confirmAnswer = true;
+    model.ChooseExample(0);
+    view.questions.clear();
+    view.confirmAnswer = false;
     view.onClose = [this] {
         if (model.CloseRequested() != CloseConfirmation::Verdict::Close)
             ADD_FAILURE() << "the model's own close must go through";
@@ -320,8 +401,8 @@ TEST_F(ModelFixture, TheChosenExampleIsTheOneTheStepsComeFrom)
     };
     const Step steps[] = {
         {"at start", [] {}, -1, false},
-        {"Dot", [&] { model.ChooseExample(0); }, 0, true},
-        {"an edit", [&] { model.MouseEdit(EditButton::Left, 2, 1); }, 0, false},
+        {"Dot, the steps drawn dropped", [&] { view.confirmAnswer = true; model.ChooseExample(0); }, 0, true},
+        {"an edit", [&] { model.EditWithMouse(EditButton::Left, 2, 1); }, 0, false},
         {"Dot again does nothing", [&] { model.ChooseExample(0); }, 0, false},
         {"Line, edits kept", [&] { view.confirmAnswer = false; model.ChooseExample(2); }, 0, false},
         {"Line, edits dropped", [&] { view.confirmAnswer = true; model.ChooseExample(2); }, 2, false},
@@ -381,11 +462,11 @@ TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
     };
     const Edit edits[] = {
         {"none", [] {}},
-        {"mouse", [&] { model.MouseEdit(EditButton::Left, 2, 2); }},
+        {"mouse", [&] { model.EditWithMouse(EditButton::Left, 2, 2); }},
         {"invert", [&] { model.Invert({1, 1, 2, 2}); }},
         {"fill", [&] { model.Fill({1, 1, 1, 1}); }},
-        {"add", [&] { model.AddStep(); }},
-        {"remove", [&] { model.RemoveStep(); }},
+        {"add", [&] { model.AppendStep(); }},
+        {"remove", [&] { model.RemoveLastStep(); }},
     };
     for (const Action& action : actions) {
         for (const Edit& edit : edits) {
@@ -409,11 +490,11 @@ TEST_F(ModelFixture, WhatWouldReplaceOrDropEditedStepsAsksFirst)
 TEST_F(ModelFixture, LoadingOrSavingKeepsTheEditsAndPlayingAsksQuitFirst)
 {
     ScratchFolder folder;
-    model.MouseEdit(EditButton::Left, 1, 1);
+    model.EditWithMouse(EditButton::Left, 1, 1);
     view.saveName = folder.Name("kept");
     model.Save();
     EXPECT_FALSE(model.HasUnsavedChanges()) << "saved";
-    model.MouseEdit(EditButton::Left, 1, 1);
+    model.EditWithMouse(EditButton::Left, 1, 1);
     view.saveName = folder.Name("no-such-folder/kept");
     model.Save();
     EXPECT_TRUE(model.HasUnsavedChanges()) << "a failed save keeps nothing";
@@ -443,7 +524,7 @@ TEST_F(ModelFixture, LoadingOrSavingKeepsTheEditsAndPlayingAsksQuitFirst)
         playing.Create();
         face.onClose = [&] { EXPECT_EQ(playing.CloseRequested(), CloseConfirmation::Verdict::Close); };
         if (c.edited)
-            playing.MouseEdit(EditButton::Left, 1, 1);
+            playing.EditWithMouse(EditButton::Left, 1, 1);
         playing.StartStop(true);
         std::size_t next = 0;
         face.answers = [&] { return c.answers.at(next++); };
@@ -466,7 +547,7 @@ TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
     for (int run = 0; run < 3; ++run) {
         model.StartStop(true);
         for (int i = 0; i < 200; ++i) {
-            model.MouseEdit(EditButton::Right, 1, 1 + i % 24);
+            model.EditWithMouse(EditButton::Right, 1, 1 + i % 24);
             model.Invert({1, 1, 8, 24});
             if (i % 20 == 0)
                 model.CatchUp();
@@ -482,9 +563,9 @@ TEST(WindowModel, PlaysOnTheRealOutputThreadWhileTheStepsAreEdited)
 TEST_F(ModelFixture, ACatchUpDrawsOnlyWhatChanged)
 {
     // Steps 1 and 2 light the same lamps; step 3 differs.
-    model.Steps().ByteToStep(5, 1);
-    model.Steps().ByteToStep(5, 2);
-    model.Steps().ByteToStep(9, 3);
+    model.WriteStepByte(5, 1);
+    model.WriteStepByte(5, 2);
+    model.WriteStepByte(9, 3);
     model.StartStop(true);
     view.scrolledTo.clear();
     Tick();
@@ -507,7 +588,7 @@ TEST_F(ModelFixture, ACatchUpDrawsOnlyWhatChanged)
 TEST_F(ModelFixture, OneStepPlayedOverAndOverDrawsNothingAfterTheFirstCatchUp)
 {
     while (model.Steps().RowCount() > 2)
-        model.RemoveStep();
+        model.RemoveLastStep();
     model.StartStop(true);
     Tick();
     const auto lamps = view.lamps;

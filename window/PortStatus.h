@@ -1,0 +1,47 @@
+#pragma once
+// What the window says of its port: the port list's hint for the kind of port chosen,
+// and while a run's port fails, why, told once on the terminal and in the window in
+// the same words and kept in the hint for as long as it fails. A network output
+// played faster than its rate cap says so in the hint while it plays.
+
+#include "playback/PortAddress.h"
+#include "playback/PortFailures.h"
+#include "playback/PortWriter.h"
+#include "window/PortListEntry.h"
+#include "window/WindowView.h"
+
+#include <cstdint>
+#include <string>
+
+class PortStatus {
+public:
+    explicit PortStatus(WindowView& view);
+
+    // Another port was chosen: the hint names its kind.
+    void Chosen(const PortAddress& address);
+    // A run starts on `port`, through `device`; `droppedNote` is "" where every step goes out.
+    void RunStarted(const PortChoice& port, std::string device, std::string droppedNote);
+    void IntervalChanged(std::string droppedNote);
+    void RunStopped();
+    // What the latest look at the run found: the state of the step played last, and
+    // the failures counted so far.
+    void Report(PortState latest, const PortFailures& failures);
+
+private:
+    void ShowHint(PortState latest);
+
+    WindowView& view_;
+    bool running_ = false;
+    // The port of the current run and its device, for the failure messages.
+    std::string name_;
+    PortAddress address_;
+    std::string device_;
+    // Failures of this run already told of; the reason shown while it fails.
+    std::uint32_t reportedFailures_ = 0;
+    std::string reason_;
+    std::string shownHint_;
+    // The failure the window shows, until the port works again.
+    std::string shownProblem_;
+    std::string droppedNote_;
+    PortState shownState_ = PortState::Unknown;
+};
