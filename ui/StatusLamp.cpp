@@ -1,5 +1,7 @@
 #include "ui/StatusLamp.h"
 
+#include "window/WindowTexts.h"
+
 #include "ui/AccessibleEventPacer.h"
 
 #include <QAccessible>
@@ -33,7 +35,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return Lamp()->IsOn() ? StatusLamp::tr("on") : StatusLamp::tr("off");
+            return QString::fromUtf8(LampValue(Lamp()->IsOn()));
         return QAccessibleWidget::text(kind);
     }
 

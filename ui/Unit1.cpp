@@ -59,17 +59,26 @@ QString ShownName(const std::string& name)
 }
 
 
-QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, const QString& text, const QString& hint, const QPixmap& glyph)
+QString Text(std::string_view text)
 {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A flat button with the words the window's text table gives `control`.
+QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, Control control, const QPixmap& glyph)
+{
+    const ControlText& words = TextOf(control);
     auto* button = new QToolButton(parent);
     button->setGeometry(bounds);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(hint);
+    button->setToolTip(Text(words.hint));
+    button->setAccessibleName(Text(words.name));
+    button->setAccessibleDescription(QString::fromStdString(Description(control)));
     button->setIcon(QIcon(glyph));
     button->setIconSize(QSize(Glyphs::kSize, Glyphs::kSize));
-    if (!text.isEmpty()) {
+    if (const QString text = Text(words.caption); !text.isEmpty()) {
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QFont bold = button->font();
@@ -179,8 +188,8 @@ void TLightF::BuildControls()
     BuildControlGroup();
     BuildExamples();
 
-    AbbBut = MakeSpeedButton(this, {8, 272, 65, 32}, tr("&About"), tr("About"), Glyphs::Info());
-    ExitBut = MakeSpeedButton(this, {80, 272, 65, 32}, tr("&Exit"), tr("Quit"), Glyphs::Cross());
+    AbbBut = MakeSpeedButton(this, {8, 272, 65, 32}, Control::About, Glyphs::Info());
+    ExitBut = MakeSpeedButton(this, {80, 272, 65, 32}, Control::Exit, Glyphs::Cross());
     Anchored(AbbBut, Anchor::Bottom);
     Anchored(ExitBut, Anchor::Bottom);
     connect(AbbBut, &QToolButton::clicked, this, &TLightF::AbbButClick);
@@ -211,78 +220,74 @@ void TLightF::BuildControls()
     Grid->setFocus();
 }
 
+namespace {
+
+// The keys a shortcut names, as Qt knows them.
+QKeySequence KeysOf(const Shortcut& shortcut)
+{
+    static constexpr std::pair<Key, Qt::Key> kKeys[] = {
+        {Key::O, Qt::Key_O},       {Key::S, Qt::Key_S},         {Key::Q, Qt::Key_Q},         {Key::I, Qt::Key_I},
+        {Key::F, Qt::Key_F},       {Key::F5, Qt::Key_F5},       {Key::Plus, Qt::Key_Plus},   {Key::Equal, Qt::Key_Equal},
+        {Key::Minus, Qt::Key_Minus}, {Key::A, Qt::Key_A},       {Key::E, Qt::Key_E},
+    };
+    for (const auto& [key, qtKey] : kKeys) {
+        if (key != shortcut.key)
+            continue;
+        Qt::KeyboardModifiers modifiers;
+        modifiers.setFlag(Qt::ControlModifier, shortcut.ctrl);
+        modifiers.setFlag(Qt::AltModifier, shortcut.alt);
+        return QKeySequence(QKeyCombination(modifiers, qtKey));
+    }
+    return {};
+}
+
+} // namespace
+
 void TLightF::BuildShortcuts()
 {
-    struct Shortcut {
-        QToolButton* button;
+    for (const ControlText& text : ControlTexts()) {
         QList<QKeySequence> keys;
-    };
-    const Shortcut shortcuts[] = {
-        {LoadBut, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {SaveBut, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {ExitBut, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
-        {ONOFFBut, {QKeySequence(Qt::Key_F5)}},
-        {FillBut, {QKeySequence(Qt::CTRL | Qt::Key_I)}},
-        {FillBut2, {QKeySequence(Qt::CTRL | Qt::Key_F)}},
-        // Where "+" needs Shift, Ctrl+= is the same key.
-        {AddBut, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
-        {RemBut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
-    };
-    for (const Shortcut& shortcut : shortcuts) {
-        auto* action = new QAction(shortcut.button->toolTip(), this);
-        action->setShortcuts(shortcut.keys);
+        for (const Shortcut& key : text.keys) {
+            if (key.key != Key::None)
+                keys.append(KeysOf(key));
+        }
+        if (keys.isEmpty())
+            continue;
+        auto* action = new QAction(Text(text.hint), this);
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        // As a click on the button would, so a key does nothing that the button, locked
-        // while playing, would not; Exit asks as it always does.
-        QToolButton* const button = shortcut.button;
-        connect(action, &QAction::triggered, button, [button] {
-            if (button->isEnabled())
-                button->click();
-        });
-        button->setAccessibleDescription(
-            QStringLiteral("%1 (%2)").arg(button->toolTip(), shortcut.keys.first().toString(QKeySequence::NativeText)));
+        // The model presses the button only while it is enabled; Exit asks as it always does.
+        const Control control = text.control;
+        connect(action, &QAction::triggered, this, [this, control] { model_->Press(control); });
     }
 }
 
 void TLightF::NameForScreenReaders()
 {
-    // The buttons that show only a picture say what they do; the others have their text.
-    const std::pair<QWidget*, QString> names[] = {
-        {LoadBut, tr("Open")},
-        {SaveBut, tr("Save")},
-        {FillBut, tr("Invert")},
-        {FillBut2, tr("Fill")},
-        {AddBut, tr("Add a step")},
-        {RemBut, tr("Remove the last step")},
-        {ONOFFBut, tr("Start / Stop")},
-        {AbbBut, tr("About")},
-        {ExitBut, tr("Exit")},
-        {SpeedTrackBar, tr("Interval in milliseconds")},
-        {Grid, tr("Steps")},
+    // The speed buttons are named as they are made; the other controls here.
+    const std::pair<QWidget*, Control> named[] = {
+        {SpeedTrackBar, Control::Interval}, {Grid, Control::Grid}, {ExRadioGr, Control::Examples}, {LPTBox, Control::PortList},
     };
-    for (const auto& [control, name] : names)
-        control->setAccessibleName(name);
-    // The caption keeps its first letter as the window was drawn with it (a Cyrillic Е),
-    // which speech would spell out letter by letter; its name is plain Latin.
-    ExRadioGr->setAccessibleName(tr("Examples"));
-    Grid->setAccessibleDescription(tr("Each row is a step, played top to bottom; columns 1 to 8 are the channels"));
-    AbbBut->setAccessibleDescription(tr("About (Alt+A)"));
-    // A list is named by its current item ("LPT1"), whatever name it is given; what it is
-    // for is its description, and a label of its own that assistive technology relates
-    // to it. The label is not shown: the window keeps its look.
-    LPTBox->setAccessibleDescription(tr("Parallel port the steps are played to"));
-    auto* portLabel = new QLabel(tr("Port"), CtrlGroup);
+    for (const auto& [widget, control] : named) {
+        // A list is named by its current item ("LPT1"), whatever name it is given; what it is
+        // for is its description, and a label of its own that assistive technology relates
+        // to it (below).
+        if (control != Control::PortList)
+            widget->setAccessibleName(Text(TextOf(control).name));
+        widget->setAccessibleDescription(QString::fromStdString(Description(control)));
+    }
+    // The label is not shown: the window keeps its look.
+    auto* portLabel = new QLabel(Text(TextOf(Control::PortList).name), CtrlGroup);
     portLabel->setBuddy(LPTBox);
     portLabel->setGeometry(0, 0, 0, 0);
-    // Named as the grid's channel columns are.
     for (std::size_t c = 0; c < lamps_.size(); ++c)
-        lamps_[c]->setAccessibleName(QString::fromStdString(GridColumnName(static_cast<int>(c) + 1)));
+        lamps_[c]->setAccessibleName(QString::fromStdString(LampName(static_cast<int>(c) + 1)));
 }
 
 void TLightF::BuildControlGroup()
 {
-    CtrlGroup = new QGroupBox(tr("Control"), this);
+    CtrlGroup = new QGroupBox(QString::fromUtf8(kControlFrameCaption), this);
     CtrlGroup->setGeometry(8, 8, 137, 145);
     Anchored(CtrlGroup, Anchor::TopOnly);
 
@@ -290,14 +295,14 @@ void TLightF::BuildControlGroup()
     Bevel1->setGeometry(15, 23, 107, 24);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
-    ONOFFBut = MakeSpeedButton(CtrlGroup, {16, 24, 105, 22}, tr("ON"), tr("Start / Stop"), ImageList[3]);
+    ONOFFBut = MakeSpeedButton(CtrlGroup, {16, 24, 105, 22}, Control::OnOff, ImageList[3]);
     ONOFFBut->setCheckable(true);
     connect(ONOFFBut, &QToolButton::clicked, this, &TLightF::ONOFFButClick);
 
     LPTBox = new PortBox(CtrlGroup);
     LPTBox->setGeometry(16, 56, 105, 21);
     LPTBox->setEditable(false);
-    LPTBox->setToolTip(QString::fromUtf8(kPortHint));
+    LPTBox->setToolTip(Text(TextOf(Control::PortList).hint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
     connect(LPTBox, &PortBox::picked, this, [this](int index) { model_->PortPicked(index); });
@@ -317,7 +322,7 @@ void TLightF::BuildControlGroup()
     SpeedTrackBar->setSingleStep(1);
     SpeedTrackBar->setPageStep(2);
     SpeedTrackBar->setTickPosition(QSlider::NoTicks);
-    SpeedTrackBar->setToolTip(tr("Interval in miliseconds"));
+    SpeedTrackBar->setToolTip(Text(TextOf(Control::Interval).hint));
     SpeedTrackBar->setCursor(Qt::PointingHandCursor);
     SpeedTrackBar->installEventFilter(this);
     connect(SpeedTrackBar, &QSlider::valueChanged, this, &TLightF::SpeedTrackBarChange);
@@ -325,8 +330,7 @@ void TLightF::BuildControlGroup()
 
 void TLightF::BuildExamples()
 {
-    // The caption's first letter is the Cyrillic capital IE, as the window always had it.
-    ExRadioGr = new QGroupBox(QString::fromUtf8("\u0415xamples"), this);
+    ExRadioGr = new QGroupBox(Text(TextOf(Control::Examples).caption), this);
     ExRadioGr->setGeometry(8, 160, 137, 49);
     Anchored(ExRadioGr, Anchor::TopAndBottom);
     examples_ = new QButtonGroup(ExRadioGr);
@@ -341,8 +345,10 @@ void TLightF::BuildExamples()
     }
     // Two lines fit inside the frame, below its title, with small circles. The right column
     // starts clear of the widest name on the left.
-    for (QRadioButton* radio : radios)
+    for (QRadioButton* radio : radios) {
         radio->setStyle(&SmallRadioStyle::Instance());
+        radio->installEventFilter(this);  // where Escape does not close; see eventFilter
+    }
     const QRect inside = ExRadioGr->contentsRect();
     const int lineHeight = std::min(15, inside.height() / static_cast<int>(kPerColumn));
     int leftWidth = 0;
@@ -364,7 +370,7 @@ void TLightF::BuildExamples()
 
 void TLightF::BuildStatus()
 {
-    StatusBox = new QGroupBox(tr("Status"), this);
+    StatusBox = new QGroupBox(QString::fromUtf8(kStatusFrameCaption), this);
     StatusBox->setGeometry(8, 216, 137, 49);
     Anchored(StatusBox, Anchor::Bottom);
     // Created in the order the window has always declared them; placed in channel order.
@@ -384,7 +390,7 @@ void TLightF::BuildStatus()
 
 void TLightF::BuildActions()
 {
-    ActionBox = new QGroupBox(tr("Current"), this);
+    ActionBox = new QGroupBox(QString::fromUtf8(kStepsFrameCaption), this);
     ActionBox->setGeometry(152, 8, 177, 297);
     Anchored(ActionBox, Anchor::TopAndBottom);
 
@@ -398,12 +404,12 @@ void TLightF::BuildActions()
     connect(Grid, &StringGrid::MouseMovedOverCell, this, &TLightF::GridMouseMove);
     Grid->installEventFilter(this);
 
-    LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, {}, tr("Open"), Glyphs::OpenFolder());
-    SaveBut = MakeSpeedButton(ActionBox, {144, 48, 25, 25}, {}, tr("Save"), Glyphs::FloppyDisk());
-    FillBut = MakeSpeedButton(ActionBox, {144, 80, 25, 25}, {}, tr("Invert"), Glyphs::Invert());
-    FillBut2 = MakeSpeedButton(ActionBox, {144, 112, 25, 25}, {}, tr("Fill"), Glyphs::Fill());
-    AddBut = MakeSpeedButton(ActionBox, {144, 160, 25, 25}, {}, tr("Increment"), Glyphs::Plus());
-    RemBut = MakeSpeedButton(ActionBox, {144, 192, 25, 25}, {}, tr("Decrement"), Glyphs::Minus());
+    LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, Control::Open, Glyphs::OpenFolder());
+    SaveBut = MakeSpeedButton(ActionBox, {144, 48, 25, 25}, Control::Save, Glyphs::FloppyDisk());
+    FillBut = MakeSpeedButton(ActionBox, {144, 80, 25, 25}, Control::Invert, Glyphs::Invert());
+    FillBut2 = MakeSpeedButton(ActionBox, {144, 112, 25, 25}, Control::Fill, Glyphs::Fill());
+    AddBut = MakeSpeedButton(ActionBox, {144, 160, 25, 25}, Control::AddStep, Glyphs::Plus());
+    RemBut = MakeSpeedButton(ActionBox, {144, 192, 25, 25}, Control::RemoveStep, Glyphs::Minus());
     connect(LoadBut, &QToolButton::clicked, this, &TLightF::LoadButClick);
     connect(SaveBut, &QToolButton::clicked, this, &TLightF::SaveButClick);
     connect(FillBut, &QToolButton::clicked, this, &TLightF::FillButClick);
@@ -586,7 +592,7 @@ void TLightF::ShowControls(const ControlStates& states)
             control->setEnabled(states.Enabled(which));
     }
     ONOFFBut->setChecked(states.Playing());
-    ONOFFBut->setText(tr(states.OnOffCaption()));
+    ONOFFBut->setText(QString::fromUtf8(states.OnOffCaption()));
     ONOFFBut->setIcon(QIcon(ImageList[states.Playing() ? 2 : 3]));
 }
 
@@ -611,7 +617,7 @@ void TLightF::ShowPortProblem(const std::string& text)
     } else {
         const QString shown = QString::fromStdString(text);
         portProblem_->setText(shown);
-        portProblem_->setAccessibleName(tr("Why the lights stay dark"));
+        portProblem_->setAccessibleName(QString::fromUtf8(kPortProblemName));
         portProblem_->setAccessibleDescription(shown);
         portProblemHeight_ = portProblem_->heightForWidth(kClientWidth - 16) + 8;
     }
@@ -827,10 +833,16 @@ void TLightF::dropEvent(QDropEvent* event)
 
 bool TLightF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == Grid || watched == SpeedTrackBar || watched == LPTBox)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            SpeedTrackBarKeyDown(key->key());
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return QWidget::eventFilter(watched, event);
+    const std::pair<QObject*, Control> controls[] = {
+        {Grid, Control::Grid}, {SpeedTrackBar, Control::Interval}, {LPTBox, Control::PortList}, {ExRadioGr, Control::Examples},
+    };
+    for (const auto& [control, which] : controls) {
+        if (watched == control || (which == Control::Examples && watched->parent() == ExRadioGr)) {
+            if (!EscapeCloses(which))
+                break;
+            SpeedTrackBarKeyDown(Qt::Key_Escape);
             return true;
         }
     }

@@ -1,6 +1,8 @@
 #include "win32/StatusLamp.h"
 
 #include "win32/AccessibleControl.h"
+#include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <oleacc.h>
 
@@ -63,7 +65,7 @@ LRESULT CALLBACK LampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam)
             wchar_t name[32] = L"";
             GetWindowTextW(lamp, name, 32);
             const bool on = StatusLamp::IsOn(lamp);
-            return AccessibleFacts{name, L"", ROLE_SYSTEM_INDICATOR, on ? STATE_SYSTEM_CHECKED : 0, on ? L"on" : L"off"};
+            return AccessibleFacts{name, L"", ROLE_SYSTEM_INDICATOR, on ? STATE_SYSTEM_CHECKED : 0, Widen(LampValue(on))};
         });
     default:
         return DefWindowProcW(lamp, message, wParam, lParam);

@@ -428,8 +428,8 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return AccessibleControl::Answer(
             hwnd_, wParam, lParam,
             [] {
-                return AccessibleFacts{L"Steps", L"Each row is a step, played top to bottom; columns 1 to 8 are the channels",
-                                       ROLE_SYSTEM_TABLE, 0, L""};
+                const ControlText& words = TextOf(Control::Grid);
+                return AccessibleFacts{Widen(std::string(words.name)), Widen(std::string(words.description)), ROLE_SYSTEM_TABLE, 0, L""};
             },
             CellParts());
     case WM_SETFOCUS:

@@ -54,8 +54,7 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 
 struct SpeedButton {
     int id;
-    const wchar_t* text;
-    const wchar_t* hint;
+    Control control;  // its words are the text table's
     Glyph glyph;
     RECT base;
     int anchor;
@@ -64,15 +63,43 @@ struct SpeedButton {
 // Left, top, right, bottom in the client area at 96 dpi: the layout's places, each
 // inside its group box.
 constexpr SpeedButton kSpeedButtons[] = {
-    {TLightF::kLoadBut, L"", L"Open", Glyph::OpenFolder, {296, 24, 321, 49}, kTopOnly},
-    {TLightF::kSaveBut, L"", L"Save", Glyph::FloppyDisk, {296, 56, 321, 81}, kTopOnly},
-    {TLightF::kFillBut, L"", L"Invert", Glyph::Invert, {296, 88, 321, 113}, kTopOnly},
-    {TLightF::kFillBut2, L"", L"Fill", Glyph::Fill, {296, 120, 321, 145}, kTopOnly},
-    {TLightF::kAddBut, L"", L"Increment", Glyph::Plus, {296, 168, 321, 193}, kTopOnly},
-    {TLightF::kRemBut, L"", L"Decrement", Glyph::Minus, {296, 200, 321, 225}, kTopOnly},
-    {TLightF::kAbbBut, L"&About", L"About", Glyph::Info, {8, 272, 73, 304}, kBottom},
-    {TLightF::kExitBut, L"&Exit", L"Quit", Glyph::Cross, {80, 272, 145, 304}, kBottom},
+    {TLightF::kLoadBut, Control::Open, Glyph::OpenFolder, {296, 24, 321, 49}, kTopOnly},
+    {TLightF::kSaveBut, Control::Save, Glyph::FloppyDisk, {296, 56, 321, 81}, kTopOnly},
+    {TLightF::kFillBut, Control::Invert, Glyph::Invert, {296, 88, 321, 113}, kTopOnly},
+    {TLightF::kFillBut2, Control::Fill, Glyph::Fill, {296, 120, 321, 145}, kTopOnly},
+    {TLightF::kAddBut, Control::AddStep, Glyph::Plus, {296, 168, 321, 193}, kTopOnly},
+    {TLightF::kRemBut, Control::RemoveStep, Glyph::Minus, {296, 200, 321, 225}, kTopOnly},
+    {TLightF::kAbbBut, Control::About, Glyph::Info, {8, 272, 73, 304}, kBottom},
+    {TLightF::kExitBut, Control::Exit, Glyph::Cross, {80, 272, 145, 304}, kBottom},
 };
+
+std::wstring Wide(std::string_view text)
+{
+    return Widen(std::string(text));
+}
+
+// The keys a shortcut names, as Windows has them: "+" is also Shift with "=" and the
+// keypad's, "-" also the keypad's.
+std::vector<ACCEL> KeysOf(const Shortcut& shortcut, int id)
+{
+    const auto command = static_cast<WORD>(id);
+    const BYTE modifiers = static_cast<BYTE>(FVIRTKEY | (shortcut.ctrl ? FCONTROL : 0) | (shortcut.alt ? FALT : 0));
+    switch (shortcut.key) {
+    case Key::None: return {};
+    case Key::O: return {{modifiers, 'O', command}};
+    case Key::S: return {{modifiers, 'S', command}};
+    case Key::Q: return {{modifiers, 'Q', command}};
+    case Key::I: return {{modifiers, 'I', command}};
+    case Key::F: return {{modifiers, 'F', command}};
+    case Key::A: return {{modifiers, 'A', command}};
+    case Key::E: return {{modifiers, 'E', command}};
+    case Key::F5: return {{modifiers, VK_F5, command}};
+    case Key::Plus: return {{static_cast<BYTE>(modifiers | FSHIFT), VK_OEM_PLUS, command}, {modifiers, VK_ADD, command}};
+    case Key::Equal: return {{modifiers, VK_OEM_PLUS, command}};
+    case Key::Minus: return {{modifiers, VK_OEM_MINUS, command}, {modifiers, VK_SUBTRACT, command}};
+    }
+    return {};
+}
 
 // The window's controls by their ids.
 constexpr std::pair<int, Control> kControlIds[] = {
@@ -206,21 +233,26 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (i < 2 ? 70 : 52), top + 15}, kTopOnly);
     }
 
-    Add(WC_BUTTONW, L"ON", WS_GROUP | BS_CHECKBOX | BS_PUSHLIKE, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
-    for (const SpeedButton& button : kSpeedButtons)
-        Add(WC_BUTTONW, button.text, BS_PUSHBUTTON, button.id, button.base, button.anchor);
+    Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_CHECKBOX | BS_PUSHLIKE, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
+    for (const SpeedButton& button : kSpeedButtons) {
+        // A button that shows only its picture keeps its name as its text, which screen
+        // readers read and the icon style does not show.
+        const ControlText& words = TextOf(button.control);
+        const bool pictureOnly = words.caption.empty();
+        Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_PUSHBUTTON | (pictureOnly ? BS_ICON : 0), button.id,
+            button.base, button.anchor);
+    }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
         // Named as the grid's channel columns are.
-        lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, Widen(GridColumnName(i + 1)));
+        lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, Widen(LampName(i + 1)));
         placed_.push_back({lamps_[static_cast<std::size_t>(i)], {16 + 16 * i, 236, 28 + 16 * i, 253}, kBottom});
     }
     Add(WC_STATICW, L"", SS_ETCHEDFRAME, kBevel1, {23, 31, 130, 55}, kTopOnly);
-    Add(WC_BUTTONW, L"Control", BS_GROUPBOX, kCtrlGroup, {8, 8, 145, 153}, kTopOnly);
-    // The caption's first letter is the Cyrillic capital IE, as the window always had it.
-    Add(WC_BUTTONW, L"\u0415xamples", BS_GROUPBOX, kExRadioGr, {8, 160, 145, 209}, kTopAndBottom);
-    Add(WC_BUTTONW, L"Status", BS_GROUPBOX, kStatusBox, {8, 216, 145, 265}, kBottom);
-    Add(WC_BUTTONW, L"Current", BS_GROUPBOX, kActionBox, {152, 8, 329, 305}, kTopAndBottom);
+    Add(WC_BUTTONW, Widen(kControlFrameCaption).c_str(), BS_GROUPBOX, kCtrlGroup, {8, 8, 145, 153}, kTopOnly);
+    Add(WC_BUTTONW, Wide(TextOf(Control::Examples).caption).c_str(), BS_GROUPBOX, kExRadioGr, {8, 160, 145, 209}, kTopAndBottom);
+    Add(WC_BUTTONW, Widen(kStatusFrameCaption).c_str(), BS_GROUPBOX, kStatusBox, {8, 216, 145, 265}, kBottom);
+    Add(WC_BUTTONW, Widen(kStepsFrameCaption).c_str(), BS_GROUPBOX, kActionBox, {152, 8, 329, 305}, kTopAndBottom);
 }
 
 void TLightF::BuildTooltips()
@@ -231,10 +263,13 @@ void TLightF::BuildTooltips()
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 1);
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
     for (const SpeedButton& button : kSpeedButtons)
-        SetHint(Control(button.id), button.hint);
-    SetHint(Control(kONOFFBut), L"Start / Stop");
-    SetHint(Control(kSpeedTrackBar), L"Interval in miliseconds");
-    SetHint(Control(kLPTBox), Widen(kPortHint));
+        SetHint(Control(button.id), Wide(TextOf(button.control).hint));
+    for (const ::Control control : {::Control::OnOff, ::Control::Interval, ::Control::PortList}) {
+        for (const auto& [id, which] : kControlIds) {
+            if (which == control)
+                SetHint(Control(id), Wide(TextOf(control).hint));
+        }
+    }
     SetHint(grid_->Handle(), Widen(model_->GridHint(-1, -1)));
 }
 
@@ -269,23 +304,19 @@ std::wstring TLightF::Hint(int id) const
 
 void TLightF::BuildShortcuts()
 {
-    // As on Linux; each goes as a click on its button would, so a key does nothing the
-    // button, locked while playing, would not.
-    const ACCEL keys[] = {
-        {FCONTROL | FVIRTKEY, 'O', kLoadBut},
-        {FCONTROL | FVIRTKEY, 'S', kSaveBut},
-        {FCONTROL | FVIRTKEY, 'Q', kExitBut},
-        {FVIRTKEY, VK_F5, kONOFFBut},
-        {FCONTROL | FVIRTKEY, 'I', kFillBut},
-        {FCONTROL | FVIRTKEY, 'F', kFillBut2},
-        // Where "+" needs Shift, Ctrl+= is the same key.
-        {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kAddBut},
-        {FCONTROL | FSHIFT | FVIRTKEY, VK_OEM_PLUS, kAddBut},
-        {FCONTROL | FVIRTKEY, VK_ADD, kAddBut},
-        {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kRemBut},
-        {FCONTROL | FVIRTKEY, VK_SUBTRACT, kRemBut},
-    };
-    shortcuts_ = CreateAcceleratorTableW(const_cast<ACCEL*>(keys), static_cast<int>(std::size(keys)));
+    // Each goes as a click on its button would; the model presses only an enabled button.
+    std::vector<ACCEL> keys;
+    for (const ControlText& text : ControlTexts()) {
+        for (const auto& [id, which] : kControlIds) {
+            if (which != text.control)
+                continue;
+            for (const Shortcut& shortcut : text.keys) {
+                const std::vector<ACCEL> accelerators = KeysOf(shortcut, id);
+                keys.insert(keys.end(), accelerators.begin(), accelerators.end());
+            }
+        }
+    }
+    shortcuts_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
 bool TLightF::PreTranslate(MSG& message)
@@ -407,10 +438,17 @@ void TLightF::Command(int id, int code, HWND from)
 {
     // Shortcuts come without a control; Escape comes as the dialog's Cancel.
     if (id == IDCANCEL) {
-        // Only where the grid, the interval or the port list has the keyboard.
         HWND focus = GetFocus();
-        if (focus == grid_->Handle() || focus == Control(kSpeedTrackBar) || focus == Control(kLPTBox))
-            model_->RequestClose();
+        if (GetParent(focus) != hwnd_)
+            return;
+        // The example buttons are the examples' control.
+        int focusId = GetDlgCtrlID(focus);
+        if (focusId >= kExample0 && focusId < kExample0 + static_cast<int>(kExamples.size()))
+            focusId = kExRadioGr;
+        for (const auto& [controlId, which] : kControlIds) {
+            if (controlId == focusId && EscapeCloses(which))
+                model_->RequestClose();
+        }
         return;
     }
     if (id >= kExample0 && id < kExample0 + static_cast<int>(kExamples.size())) {

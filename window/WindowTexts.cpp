@@ -3,6 +3,98 @@
 #include "core/StepTable.h"
 #include "core/Version.h"
 
+namespace {
+
+constexpr Shortcut Ctrl(Key key)
+{
+    return {key, true, false};
+}
+
+// The grid's description says how to read it; the port list's, what it is for (its name
+// is its item, "LPT1").
+constexpr ControlText kControlTexts[] = {
+    {Control::PortList, "", kPortHint, kPortLabel, "Parallel port the steps are played to", {}},
+    {Control::Open, "", "Open", "Open", "", {Ctrl(Key::O)}},
+    {Control::Save, "", "Save", "Save", "", {Ctrl(Key::S)}},
+    {Control::Invert, "", "Invert", "Invert", "", {Ctrl(Key::I)}},
+    {Control::Fill, "", "Fill", "Fill", "", {Ctrl(Key::F)}},
+    // Where "+" needs Shift, Ctrl+= is the same key.
+    {Control::AddStep, "", "Increment", "Add a step", "", {Ctrl(Key::Plus), Ctrl(Key::Equal)}},
+    {Control::RemoveStep, "", "Decrement", "Remove the last step", "", {Ctrl(Key::Minus)}},
+    // The caption keeps its first letter as the window was drawn with it (a Cyrillic
+    // capital IE), which speech would spell out letter by letter; its name is plain Latin.
+    {Control::Examples, "\u0415xamples", "", "Examples", "", {}},
+    {Control::OnOff, "ON", "Start / Stop", "Start / Stop", "", {Shortcut{Key::F5}}},
+    // The hint keeps the spelling the window always had.
+    {Control::Interval, "", "Interval in miliseconds", "Interval in milliseconds", "", {}},
+    {Control::Grid, "", "", "Steps", "Each row is a step, played top to bottom; columns 1 to 8 are the channels", {}},
+    {Control::About, "&About", "About", "About", "", {}},
+    {Control::Exit, "&Exit", "Quit", "Exit", "", {Ctrl(Key::Q)}},
+};
+
+} // namespace
+
+std::string ShortcutText(const Shortcut& shortcut)
+{
+    static constexpr std::pair<Key, const char*> kNames[] = {
+        {Key::O, "O"}, {Key::S, "S"}, {Key::Q, "Q"}, {Key::I, "I"}, {Key::F, "F"}, {Key::F5, "F5"},
+        {Key::Plus, "+"}, {Key::Equal, "="}, {Key::Minus, "-"}, {Key::A, "A"}, {Key::E, "E"},
+    };
+    std::string text = std::string(shortcut.ctrl ? "Ctrl+" : "") + (shortcut.alt ? "Alt+" : "");
+    for (const auto& [key, name] : kNames) {
+        if (key == shortcut.key)
+            return text + name;
+    }
+    return {};
+}
+
+std::span<const ControlText> ControlTexts()
+{
+    return kControlTexts;
+}
+
+const ControlText& TextOf(Control control)
+{
+    for (const ControlText& text : kControlTexts) {
+        if (text.control == control)
+            return text;
+    }
+    return kControlTexts[0];
+}
+
+std::optional<Shortcut> Mnemonic(std::string_view caption)
+{
+    const std::size_t mark = caption.find('&');
+    if (mark == std::string_view::npos || mark + 1 >= caption.size())
+        return std::nullopt;
+    const char letter = static_cast<char>(caption[mark + 1] & ~0x20);
+    for (const auto& [key, name] : {std::pair{Key::A, 'A'}, std::pair{Key::E, 'E'}}) {
+        if (letter == name)
+            return Shortcut{key, false, true};
+    }
+    return std::nullopt;
+}
+
+std::string Description(Control control)
+{
+    const ControlText& text = TextOf(control);
+    if (!text.description.empty())
+        return std::string(text.description);
+    std::optional<Shortcut> key;
+    if (text.keys[0].key != Key::None)
+        key = text.keys[0];
+    else
+        key = Mnemonic(text.caption);
+    if (!key)
+        return {};
+    return std::string(text.hint) + " (" + ShortcutText(*key) + ")";
+}
+
+bool EscapeCloses(Control focused)
+{
+    return focused == Control::Grid || focused == Control::Interval || focused == Control::PortList;
+}
+
 std::string PortHint(const PortAddress& chosen)
 {
     if (std::holds_alternative<SerialAddress>(chosen))

@@ -5,9 +5,13 @@
 
 #include "patterns/PatternFile.h"
 #include "playback/PortAddress.h"
+#include "window/ControlStates.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 inline constexpr const char* kApplicationTitle = "Korbisa";
 inline constexpr const char* kAuthorName = "Ravelon authors";
@@ -17,6 +21,50 @@ inline constexpr const char* kPortHint = "Select parallel port";
 inline constexpr const char* kQuitQuestion = "Quit now?";
 // Before Open, an example, a drop or closing replaces steps that were edited and not saved.
 inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
+
+// A key the window answers, as every face names it; each face maps it to its own keys
+// (Windows adds the keypad's + and -, and Shift with = for +).
+enum class Key { None, O, S, Q, I, F, F5, Plus, Equal, Minus, A, E };
+struct Shortcut {
+    Key key = Key::None;
+    bool ctrl = false;
+    bool alt = false;
+    bool operator==(const Shortcut&) const = default;
+};
+// "Ctrl+O", "F5", "Ctrl++", "Alt+A".
+std::string ShortcutText(const Shortcut& shortcut);
+
+// Each control's words, the same on every face: the caption it shows ("" for a picture
+// alone; "&" marks the letter that Alt presses it with), its hint, what a screen reader
+// calls it, and the keys that press it.
+struct ControlText {
+    Control control;
+    std::string_view caption;
+    std::string_view hint;
+    std::string_view name;
+    // What a screen reader adds to the name; "" for the hint and the first key (see Description).
+    std::string_view description;
+    std::array<Shortcut, 2> keys{};
+};
+std::span<const ControlText> ControlTexts();
+const ControlText& TextOf(Control control);
+// What a screen reader says of a control after its name: its own description, or its
+// hint with the key that presses it, "Open (Ctrl+O)".
+std::string Description(Control control);
+// The Alt key a caption's "&" gives its control.
+std::optional<Shortcut> Mnemonic(std::string_view caption);
+// Escape closes the window only from the controls a user moves through with the keys it
+// means nothing to: the grid, the interval and the port list; never from the examples.
+bool EscapeCloses(Control focused);
+
+// The frames' captions, and the words for what has no control of its own.
+inline constexpr const char* kControlFrameCaption = "Control";
+inline constexpr const char* kStatusFrameCaption = "Status";
+inline constexpr const char* kStepsFrameCaption = "Current";
+// What assistive technology calls the port list, which otherwise says only its item.
+inline constexpr const char* kPortLabel = "Port";
+// The message line that says why the lights stay dark.
+inline constexpr const char* kPortProblemName = "Why the lights stay dark";
 
 // The port list's hint while a port of this kind is chosen and works.
 std::string PortHint(const PortAddress& chosen);
@@ -46,6 +94,9 @@ std::string GridRowName(int row);
 std::string GridColumnName(int column);
 std::string GridCellName(int column, int row);
 inline const char* GridCellValue(bool on) { return on ? "on" : "off"; }
+// A lamp is named as its channel's column, and says whether it is lit in the same words as a cell.
+inline std::string LampName(int channel) { return GridColumnName(channel); }
+inline const char* LampValue(bool on) { return GridCellValue(on); }
 
 // The warning a load ends with, or nothing: a loaded or cancelled file says
 // nothing, and an empty one only beeps.

@@ -6,6 +6,7 @@
 #include "core/Examples.h"
 #include "core/StepTable.h"
 #include "win32/Unit1.h"
+#include "win32/WideText.h"
 #include "window/WindowTexts.h"
 
 #include "support/windows/ThreadWindows.h"
@@ -487,6 +488,29 @@ TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
         lamp->get_accState(self, &state);
         EXPECT_EQ((state.lVal & STATE_SYSTEM_CHECKED) != 0, on) << channel;
         lamp->Release();
+    }
+}
+
+TEST_F(WindowSelfTest, ThePictureButtonsAreNamedForScreenReadersAndShowNoText)
+{
+    const std::pair<int, ::Control> buttons[] = {
+        {TLightF::kLoadBut, ::Control::Open},   {TLightF::kSaveBut, ::Control::Save},   {TLightF::kFillBut, ::Control::Invert},
+        {TLightF::kFillBut2, ::Control::Fill},  {TLightF::kAddBut, ::Control::AddStep}, {TLightF::kRemBut, ::Control::RemoveStep},
+    };
+    for (const auto& [id, control] : buttons) {
+        IAccessible* button = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&button)),
+                  S_OK);
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        button->get_accName(self, &name);
+        EXPECT_EQ(std::wstring(name ? name : L""), Widen(std::string(TextOf(control).name)));
+        SysFreeString(name);
+        button->Release();
+        EXPECT_NE(GetWindowLongW(Control(id), GWL_STYLE) & BS_ICON, 0) << "the picture alone shows";
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 TEST(WindowTexts, EachLoadOutcomeHasItsText)
 {
     struct Case {
@@ -82,4 +85,46 @@ TEST(WindowTexts, EachKindOfPortHasAHintThatFitsIt)
     EXPECT_EQ(PortHint(ParallelAddress{2}), "Select parallel port");
     EXPECT_EQ(PortHint(SerialAddress{"/dev/ttyACM0"}), "Select serial board (the lights firmware, 115200 baud)");
     EXPECT_EQ(PortHint(FtdiAddress{"i:0x0403:0x6001:0"}), "Select FTDI chip (bit-bang: D0-D7 are the channels)");
+}
+
+TEST(WindowTexts, EveryControlHasItsWordsAndNoTwoShareAKey)
+{
+    std::vector<Control> seen;
+    std::vector<std::pair<Shortcut, Control>> keys;
+    for (const ControlText& text : ControlTexts()) {
+        SCOPED_TRACE(std::string(text.name));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), text.control), 0) << "one row a control";
+        seen.push_back(text.control);
+        EXPECT_FALSE(text.name.empty()) << "a screen reader names every control";
+        EXPECT_EQ(&TextOf(text.control), &text);
+        for (const Shortcut& key : text.keys) {
+            if (key.key != Key::None)
+                keys.emplace_back(key, text.control);
+        }
+        if (const auto mnemonic = Mnemonic(text.caption))
+            keys.emplace_back(*mnemonic, text.control);
+    }
+    EXPECT_EQ(seen.size(), kControlCount) << "every control has its row";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_FALSE(ShortcutText(keys[i].first).empty());
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+            EXPECT_FALSE(keys[i].first == keys[j].first) << ShortcutText(keys[i].first) << " presses two controls";
+    }
+}
+
+TEST(WindowTexts, AScreenReaderHearsTheHintWithTheKeyOrTheControlsOwnDescription)
+{
+    const std::pair<Control, const char*> cases[] = {
+        {Control::Open, "Open (Ctrl+O)"},
+        {Control::AddStep, "Increment (Ctrl++)"},
+        {Control::OnOff, "Start / Stop (F5)"},
+        {Control::About, "About (Alt+A)"},     // the caption's letter
+        {Control::Exit, "Quit (Ctrl+Q)"},      // a shortcut comes before the caption's letter
+        {Control::Interval, ""},               // no key, no description: the name says it
+        {Control::PortList, "Parallel port the steps are played to"},
+    };
+    for (const auto& [control, description] : cases)
+        EXPECT_EQ(Description(control), description) << static_cast<int>(control);
+    EXPECT_EQ(TextOf(Control::Examples).caption, "\u0415xamples") << "the caption as the window was drawn";
+    EXPECT_EQ(TextOf(Control::Examples).name, "Examples") << "read as a word";
 }
