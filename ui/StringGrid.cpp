@@ -1,5 +1,7 @@
 #include "ui/StringGrid.h"
 
+#include "window/CellLook.h"
+
 #include "core/StepTable.h"
 #include "ui/StepScrollBar.h"
 
@@ -313,12 +315,15 @@ void StringGrid::UpdateScrollRange()
 CellColors StringGrid::ColorsFor(int column, int row, const CellRect& selection) const
 {
     const QPalette& colors = palette();
-    if (column == 0 || row == 0)
+    const bool cursorWithFocus = column == cursor_.Focus().column && row == cursor_.Focus().row && hasFocus();
+    switch (ToneOfCell(column, row, selection.Contains(column, row), cursorWithFocus)) {
+    case CellTone::Header:
         return {colors.color(QPalette::Button), colors.color(QPalette::ButtonText)};
-    const bool selected = selection.Contains(column, row);
-    const bool focusedWithFocus = column == cursor_.Focus().column && row == cursor_.Focus().row && hasFocus();
-    if (selected && !focusedWithFocus)
+    case CellTone::Selected:
         return {colors.color(QPalette::Highlight), colors.color(QPalette::HighlightedText)};
+    case CellTone::Plain:
+        break;
+    }
     return {colors.color(QPalette::Base), colors.color(QPalette::Text)};
 }
 

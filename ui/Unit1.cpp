@@ -11,6 +11,7 @@
 #include "ui/StringGrid.h"
 #include "ui/SystemText.h"
 #include "ui/ThreadWaker.h"
+#include "window/CellLook.h"
 #include "window/ExamplesFolder.h"
 #include "window/WindowTexts.h"
 
@@ -483,28 +484,14 @@ void TLightF::TimerTimer()
 
 void TLightF::GridDrawCell(QPainter& painter, int column, int row, const QRect& rect, const CellColors& colors)
 {
-    painter.fillRect(rect, colors.background);
-    // The step being played is struck through with a two-pixel red bar across its channel cells.
-    if (model_->StruckThrough(column, row))
-        painter.fillRect(QRect(rect.left(), rect.top() + 4, rect.width(), 2), Qt::red);
-    const std::string cell = Steps().Cells(column, row);
-    if (const std::optional<ShownStepNumber> shown = column == 0 ? OwnStepNumberShown(row, cell) : std::nullopt) {
-        // The row's own number, cut to what the narrow column holds; every hundredth in reverse.
-        const QString digits = QString::fromStdString(shown->digits);
-        if (shown->hundredMark) {
-            painter.fillRect(rect, colors.text);
-            Grid->CellPainter().DrawText(painter, rect, digits, colors.background);
-        } else {
-            Grid->CellPainter().DrawText(painter, rect, digits, colors.text);
-        }
+    const CellLook look = LookOfCell(column, row, Steps().Cells(column, row), model_->StruckThrough(column, row));
+    painter.fillRect(rect, look.reversed ? colors.text : colors.background);
+    if (look.struck)
+        painter.fillRect(QRect(rect.left(), rect.top() + kStruckBarTop, rect.width(), kStruckBarHeight), Qt::red);
+    const QString text = QString::fromStdString(look.text);
+    if (text.isEmpty() || (look.wholeOrNothing && !Grid->CellPainter().FitsWhole(text)))
         return;
-    }
-    const QString text = QString::fromStdString(cell);
-    // Any other text in the first column shows whole or not at all: cut short it would
-    // read as another row's number.
-    if (column == 0 && row > 0 && !Grid->CellPainter().FitsWhole(text))
-        return;
-    Grid->CellPainter().DrawText(painter, rect, text, colors.text);
+    Grid->CellPainter().DrawText(painter, rect, text, look.reversed ? colors.background : colors.text);
 }
 
 void TLightF::ExitButClick()

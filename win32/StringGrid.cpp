@@ -2,6 +2,7 @@
 
 #include "win32/AccessibleControl.h"
 #include "win32/WideText.h"
+#include "window/CellLook.h"
 #include "window/WindowTexts.h"
 
 #include <oleacc.h>
@@ -482,35 +483,34 @@ void StringGrid::PaintCells(HDC dc, int width, int height)
         const int top = line * rowPitch;
         for (int column = 0; column < table_.ColCount(); ++column) {
             const int left = column * columnPitch;
+            const bool cursorWithFocus = focused && column == focus.column && row == focus.row;
             COLORREF background = GetSysColor(COLOR_WINDOW);
             COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-            if (column == 0 || row == 0) {
+            switch (ToneOfCell(column, row, selection.Contains(column, row), cursorWithFocus)) {
+            case CellTone::Header:
                 background = GetSysColor(COLOR_BTNFACE);
                 text = GetSysColor(COLOR_BTNTEXT);
-            } else if (selection.Contains(column, row) &&
-                       !(focused && column == focus.column && row == focus.row)) {
+                break;
+            case CellTone::Selected:
                 background = GetSysColor(COLOR_HIGHLIGHT);
                 text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                break;
+            case CellTone::Plain:
+                break;
             }
+            const CellLook look = LookOfCell(column, row, table_.Cells(column, row), struck && struck(column, row));
+            if (look.reversed)
+                std::swap(background, text);
             Fill(dc, left, top, columnWidth_, rowHeight_, background);
-            // The step played last is struck through with a red bar on pixel rows 4 and 5 of the cell.
-            if (struck && struck(column, row))
-                Fill(dc, left, top + MulDiv(4, rowHeight_, GridCursor::kRowHeight), columnWidth_,
-                     std::max(2, MulDiv(2, rowHeight_, GridCursor::kRowHeight)), RGB(255, 0, 0));
-            const std::string cellText = table_.Cells(column, row);
-            const std::optional<ShownStepNumber> number = column == 0 ? OwnStepNumberShown(row, cellText) : std::nullopt;
-            const std::wstring cell = Widen(number ? number->digits : cellText);
+            if (look.struck)
+                Fill(dc, left, top + MulDiv(kStruckBarTop, rowHeight_, GridCursor::kRowHeight), columnWidth_,
+                     std::max(kStruckBarHeight, MulDiv(kStruckBarHeight, rowHeight_, GridCursor::kRowHeight)), RGB(255, 0, 0));
+            const std::wstring cell = Widen(look.text);
             if (cell.empty())
                 continue;
-            if (number && number->hundredMark) {
-                // Every hundredth row's number in reverse, so the place in a long sequence reads at a glance.
-                Fill(dc, left, top, columnWidth_, rowHeight_, text);
-                text = background;
-            }
             SIZE extent{};
             GetTextExtentPoint32W(dc, cell.c_str(), static_cast<int>(cell.size()), &extent);
-            // Other text cut short in the first column would read as another row's number: whole or not at all.
-            if (!number && column == 0 && row > 0 && extent.cx > columnWidth_ - 1)
+            if (look.wholeOrNothing && extent.cx > columnWidth_ - 1)
                 continue;
             SetTextColor(dc, text);
             const RECT clip{left, top, left + columnWidth_, top + rowHeight_};
