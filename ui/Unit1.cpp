@@ -13,6 +13,7 @@
 #include "ui/ThreadWaker.h"
 #include "window/CellLook.h"
 #include "window/ExamplesFolder.h"
+#include "window/MessageLine.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
@@ -595,21 +596,21 @@ void TLightF::ShowInterval(int milliseconds)
 
 void TLightF::ShowPortProblem(const std::string& text)
 {
-    // The height the user gave the window, which it keeps under the message.
-    const int ownHeight = height() - portProblemHeight_;
     if (text.empty()) {
         portProblem_->hide();
         portProblem_->clear();
-        portProblemHeight_ = 0;
     } else {
         const QString shown = QString::fromStdString(text);
         portProblem_->setText(shown);
         portProblem_->setAccessibleName(QString::fromUtf8(kPortProblemName));
         portProblem_->setAccessibleDescription(shown);
-        portProblemHeight_ = portProblem_->heightForWidth(kClientWidth - 16) + 8;
     }
-    setMinimumHeight(kClientHeight + portProblemHeight_);
-    resize(width(), ownHeight + portProblemHeight_);
+    const MessageLine::Change change =
+        messageLine_.Show(!text.empty(), text.empty() ? 0 : portProblem_->heightForWidth(MessageLine::kTextWidth));
+    // Worked out first: a new minimum may already stretch the window.
+    const int grown = height() - change.heightBefore + change.heightAfter;
+    setMinimumHeight(kClientHeight + change.heightAfter);
+    resize(width(), grown);
     PlaceControls();
     if (!text.empty()) {
         portProblem_->show();
@@ -759,8 +760,8 @@ void TLightF::resizeEvent(QResizeEvent* event)
 
 void TLightF::PlaceControls()
 {
-    portProblem_->setGeometry(8, height() - portProblemHeight_, kClientWidth - 16, std::max(0, portProblemHeight_ - 6));
-    const int growth = height() - kClientHeight - portProblemHeight_;
+    portProblem_->setGeometry(MessageLine::kLeft, height() - messageLine_.Height(), MessageLine::kTextWidth, messageLine_.BoxHeight());
+    const int growth = height() - kClientHeight - messageLine_.Height();
     for (QWidget* control : findChildren<QWidget*>()) {
         const QVariant anchor = control->property("ravelonAnchor");
         if (!anchor.isValid())

@@ -12,6 +12,7 @@
 #include "ui/FileWorkProgress.h"
 #include "ui/FormDialog.h"
 #include "ui/MessageBoxes.h"
+#include "window/MessageLine.h"
 #include "window/WindowModel.h"
 #include "window/WindowView.h"
 
@@ -204,10 +205,9 @@ private:
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
     bool centred_ = false;
-    // Why the lights stay dark, below About and Exit while the port fails, and the height
-    // the window grew by to show it (0 while the port works).
+    // Why the lights stay dark, below About and Exit while the port fails, and the room it takes.
     QLabel* portProblem_ = nullptr;
-    int portProblemHeight_ = 0;
+    MessageLine messageLine_;
 };
 
 // The one main window of the program.

@@ -365,7 +365,7 @@ void TLightF::Layout()
     GetClientRect(hwnd_, &client);
     // The window only grows taller: what is anchored to the bottom moves, what is
     // anchored top and bottom stretches.
-    const int growth = std::max(0, static_cast<int>(client.bottom) - Scale(kClientHeight + portProblemHeight_));
+    const int growth = std::max(0, static_cast<int>(client.bottom) - Scale(kClientHeight + messageLine_.Height()));
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed_.size()));
     for (const Placed& placed : placed_) {
         RECT rect{Scale(placed.base.left), Scale(placed.base.top), Scale(placed.base.right), Scale(placed.base.bottom)};
@@ -376,9 +376,9 @@ void TLightF::Layout()
         moves = DeferWindowPos(moves, placed.control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                                SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (portProblem_ && portProblemHeight_ > 0)
-        moves = DeferWindowPos(moves, portProblem_, nullptr, Scale(8), Scale(kClientHeight) + growth, Scale(kClientWidth - 16),
-                               Scale(portProblemHeight_ - 4), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (portProblem_ && messageLine_.Shown())
+        moves = DeferWindowPos(moves, portProblem_, nullptr, Scale(MessageLine::kLeft), Scale(kClientHeight) + growth,
+                               Scale(MessageLine::kTextWidth), Scale(messageLine_.BoxHeight()), SWP_NOZORDER | SWP_NOACTIVATE);
     EndDeferWindowPos(moves);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -543,7 +543,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: {
         // The width stays; the height only grows.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight + portProblemHeight_), kWindowStyle, static_cast<UINT>(dpi_));
+        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight + messageLine_.Height()), kWindowStyle, static_cast<UINT>(dpi_));
         limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
         limits->ptMaxTrackSize.x = outer.right - outer.left;
         return 0;
@@ -610,19 +610,30 @@ void TLightF::ShowPortProblem(const std::string& text)
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPortProblem)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(portProblem_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
+    const std::wstring shown = Widen(text);
+    SetWindowTextW(portProblem_, shown.c_str());
+    ShowWindow(portProblem_, text.empty() ? SW_HIDE : SW_SHOWNA);
+    const MessageLine::Change change = messageLine_.Show(!text.empty(), text.empty() ? 0 : TextHeightAt96Dpi(shown));
     RECT client;
     GetClientRect(hwnd_, &client);
-    // The height the user gave the window, which it keeps under the message.
-    const int ownHeight = static_cast<int>(client.bottom) - Scale(portProblemHeight_);
-    // Two lines: the port and its reason, then the advice.
-    portProblemHeight_ = text.empty() ? 0 : 36;
-    SetWindowTextW(portProblem_, Widen(text).c_str());
-    ShowWindow(portProblem_, text.empty() ? SW_HIDE : SW_SHOWNA);
-    const RECT outer = OuterRect(static_cast<int>(client.right), ownHeight + Scale(portProblemHeight_), kWindowStyle, static_cast<UINT>(dpi_));
+    const int height = static_cast<int>(client.bottom) - Scale(change.heightBefore) + Scale(change.heightAfter);
+    const RECT outer = OuterRect(static_cast<int>(client.right), height, kWindowStyle, static_cast<UINT>(dpi_));
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
     if (!text.empty())
         NotifyWinEvent(EVENT_SYSTEM_ALERT, portProblem_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+int TLightF::TextHeightAt96Dpi(const std::wstring& text) const
+{
+    // Wrapped as the static control wraps it, in the window's font at this screen's size.
+    HDC dc = GetDC(hwnd_);
+    const HGDIOBJ old = SelectObject(dc, font_);
+    RECT box{0, 0, Scale(MessageLine::kTextWidth), 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    return MulDiv(box.bottom - box.top, 96, dpi_) + 1;
 }
 
 void TLightF::ShowPortHint(const std::string& hint)

@@ -8,6 +8,7 @@
 #include "playback/Player.h"
 #include "playback/SystemPortWriter.h"
 #include "win32/StringGrid.h"
+#include "window/MessageLine.h"
 #include "window/WindowModel.h"
 #include "window/WindowView.h"
 
@@ -108,6 +109,8 @@ private:
     int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
     HWND Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle = 0);
     void SetHint(HWND control, const std::wstring& hint);
+    // How high `text` stands wrapped across the message line, in the layout's pixels.
+    int TextHeightAt96Dpi(const std::wstring& text) const;
 
     // What the model asks of this window.
     void ShowControls(const ControlStates& states) override;
@@ -161,7 +164,7 @@ private:
     // Why the lights stay dark, under About and Exit while the port fails; the window grows
     // by its height (at 96 dpi) for as long as it shows, and gives it back after.
     HWND portProblem_ = nullptr;
-    int portProblemHeight_ = 0;
+    MessageLine messageLine_;
     bool closed_ = false;
     std::wstring gridHint_;
     // Set by the output thread when it posts a catch-up, cleared here when it runs, so a
