@@ -352,6 +352,15 @@ std::wstring Said(IAccessible* accessible, long id, HRESULT (STDMETHODCALLTYPE I
     return said;
 }
 
+// What a screen reader finds for a control; released by the caller.
+IAccessible* AccessibleOf(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)) != S_OK)
+        return nullptr;
+    return accessible;
+}
+
 long StateOf(IAccessible* accessible, long id)
 {
     VARIANT state;
@@ -472,21 +481,10 @@ TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
     for (int channel = 0; channel < 8; ++channel) {
         const bool on = ((last >> channel) & 1u) != 0;
         EXPECT_EQ(LampColor(channel), on ? RGB(0, 255, 0) : RGB(255, 0, 0)) << channel;
-        IAccessible* lamp = nullptr;
-        ASSERT_EQ(AccessibleObjectFromWindow(Control(TLightF::kLamp0 + channel), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                             reinterpret_cast<void**>(&lamp)),
-                  S_OK);
-        VARIANT self;
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR name = nullptr;
-        lamp->get_accName(self, &name);
-        EXPECT_EQ(std::wstring(name ? name : L""), L"Channel " + std::to_wstring(channel + 1));
-        SysFreeString(name);
-        VARIANT state;
-        VariantInit(&state);
-        lamp->get_accState(self, &state);
-        EXPECT_EQ((state.lVal & STATE_SYSTEM_CHECKED) != 0, on) << channel;
+        IAccessible* lamp = AccessibleOf(Control(TLightF::kLamp0 + channel));
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(Said(lamp, CHILDID_SELF, &IAccessible::get_accName), L"Channel " + std::to_wstring(channel + 1));
+        EXPECT_EQ((StateOf(lamp, CHILDID_SELF) & STATE_SYSTEM_CHECKED) != 0, on) << channel;
         lamp->Release();
     }
 }
@@ -498,17 +496,9 @@ TEST_F(WindowSelfTest, ThePictureButtonsAreNamedForScreenReadersAndShowNoText)
         {TLightF::kFillBut2, ::Control::Fill},  {TLightF::kAddBut, ::Control::AddStep}, {TLightF::kRemBut, ::Control::RemoveStep},
     };
     for (const auto& [id, control] : buttons) {
-        IAccessible* button = nullptr;
-        ASSERT_EQ(AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                             reinterpret_cast<void**>(&button)),
-                  S_OK);
-        VARIANT self;
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR name = nullptr;
-        button->get_accName(self, &name);
-        EXPECT_EQ(std::wstring(name ? name : L""), Widen(std::string(TextOf(control).name)));
-        SysFreeString(name);
+        IAccessible* button = AccessibleOf(Control(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Said(button, CHILDID_SELF, &IAccessible::get_accName), Widen(std::string(TextOf(control).name)));
         button->Release();
         EXPECT_NE(GetWindowLongW(Control(id), GWL_STYLE) & BS_ICON, 0) << "the picture alone shows";
     }
