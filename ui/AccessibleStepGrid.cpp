@@ -1,6 +1,7 @@
 #include "ui/AccessibleStepGrid.h"
 
 #include "core/StepTable.h"
+#include "ui/StepGridAnnouncer.h"
 #include "ui/StringGrid.h"
 #include "window/WindowTexts.h"
 
@@ -168,11 +169,16 @@ class AccessibleStepGrid final : public QAccessibleWidget, public QAccessibleTab
 public:
     explicit AccessibleStepGrid(StringGrid* grid)
         : QAccessibleWidget(grid, QAccessible::Table)
+        // The cells made for rows now out of view go at once, listened to or not.
+        , forgetOnMove_(QObject::connect(grid, &StringGrid::RowsMoved, grid, [this] { ForgetCellsOutOfView(); }))
     {
-        grid->Announcer().TableMade();
     }
 
-    ~AccessibleStepGrid() override { ForgetCells(); }
+    ~AccessibleStepGrid() override
+    {
+        QObject::disconnect(forgetOnMove_);
+        ForgetCells();
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -317,6 +323,7 @@ private:
     // (step row, column) -> the cell's id in Qt's cache, for the rows shown as cellsShown_.
     mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
     mutable ShownRows cellsShown_{0, -1, 0};
+    QMetaObject::Connection forgetOnMove_;
 };
 
 QList<QAccessibleInterface*> AccessibleGridCell::columnHeaderCells() const
@@ -349,115 +356,12 @@ QAccessibleInterface* MakeAccessibleStepGrid(const QString& className, QObject* 
 
 } // namespace
 
-void InstallAccessibleStepGrid()
+void MakeStepGridAccessible(StringGrid& grid)
 {
     static const bool installed = [] {
         QAccessible::installFactory(MakeAccessibleStepGrid);
         return true;
     }();
     (void)installed;
-}
-
-StepGridAnnouncer::StepGridAnnouncer(StringGrid& grid)
-    : grid_(grid)
-    , pacer_([this] { Announce(); }, &grid)
-{
-}
-
-void StepGridAnnouncer::ForgetCellsOutOfView()
-{
-    // Made already, so this finds it rather than making one.
-    TableOf(&grid_)->ForgetCellsOutOfView();
-}
-
-void StepGridAnnouncer::Request(bool& pending)
-{
-    if (!QAccessible::isActive())
-        return;
-    pending = true;
-    pacer_.Request();
-}
-
-void StepGridAnnouncer::Announce()
-{
-    if (!QAccessible::isActive())
-        return;
-    const RowWindow window{grid_.TopRow(), grid_.StepRowsInView()};
-    if (window != announcedWindow_) {
-        // Other rows in view: the cells of the rows before are gone, every index names another step.
-        QAccessibleTableModelChangeEvent reset(&grid_, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&reset);
-        announcedWindow_ = window;
-        announcedBytes_ = StepBytesInView(window);
-    } else if (cellsPending_) {
-        AnnounceCellChanges();
-    }
-    if (focusPending_)
-        AnnounceFocus();
-    rowsPending_ = cellsPending_ = focusPending_ = false;
-}
-
-void StepGridAnnouncer::AnnounceCellChanges()
-{
-    // A cell or a row of them is told cell by cell; more (a fill, a file loaded, another
-    // example) as one change of the table's data, rather than a flood a screen reader
-    // would speak for a minute.
-    constexpr int kMostCellsTold = StepTable::kChannelCount;
-    const std::vector<std::uint8_t> now = StepBytesInView(announcedWindow_);
-    std::vector<std::pair<int, int>> changedCells;
-    for (std::size_t row = 0; row < now.size() && row < announcedBytes_.size(); ++row) {
-        const unsigned changed = now[row] ^ announcedBytes_[row];
-        for (int column = 1; column <= StepTable::kChannelCount; ++column) {
-            if (changed & StepTable::ChannelBit(column))
-                changedCells.emplace_back(static_cast<int>(row), column);
-        }
-    }
-    announcedBytes_ = now;
-    if (changedCells.size() > kMostCellsTold) {
-        QAccessibleTableModelChangeEvent dataChanged(&grid_, QAccessibleTableModelChangeEvent::DataChanged);
-        dataChanged.setFirstRow(changedCells.front().first);
-        dataChanged.setLastRow(changedCells.back().first);
-        dataChanged.setFirstColumn(1);
-        dataChanged.setLastColumn(StepTable::kChannelCount);
-        QAccessible::updateAccessibility(&dataChanged);
-        return;
-    }
-    QAccessibleTableInterface* const table = QAccessible::queryAccessibleInterface(&grid_)->tableInterface();
-    for (const auto& [row, column] : changedCells) {
-        QAccessibleInterface* const cell = table->cellAt(row, column);
-        if (!cell)
-            continue;
-        // Checked is the cell's state and "on"/"off" its name: both changed.
-        QAccessible::State checked;
-        checked.checked = true;
-        QAccessibleStateChangeEvent stateChange(cell, checked);
-        QAccessible::updateAccessibility(&stateChange);
-        QAccessibleEvent nameChange(cell, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&nameChange);
-    }
-}
-
-void StepGridAnnouncer::AnnounceFocus()
-{
-    if (!grid_.hasFocus()) {
-        announcedFocusColumn_ = announcedFocusRow_ = 0;
-        return;
-    }
-    const auto [column, row] = grid_.FocusedCell();
-    if (column == announcedFocusColumn_ && row == announcedFocusRow_)
-        return;
-    QAccessibleInterface* const cell = QAccessible::queryAccessibleInterface(&grid_)->tableInterface()->cellAt(row - grid_.TopRow(), column);
-    if (!cell)
-        return;
-    QAccessibleEvent focus(cell, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
-    announcedFocusColumn_ = column;
-    announcedFocusRow_ = row;
-}
-
-std::vector<std::uint8_t> StepGridAnnouncer::StepBytesInView(const RowWindow& window) const
-{
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(window.rows, 0)));
-    grid_.Table().CopyStepBytes(window.topRow, bytes);
-    return bytes;
+    new StepGridAnnouncer(grid);
 }

@@ -23,6 +23,11 @@ QFont GridFont()
     return font;
 }
 
+CellRect WholeTable(const StepTable& table)
+{
+    return {0, 0, table.ColCount() - 1, table.RowCount() - 1};
+}
+
 } // namespace
 
 StringGrid::StringGrid(const StepTable& table, QWidget* parent)
@@ -47,7 +52,6 @@ StringGrid::StringGrid(const StepTable& table, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     UpdateScrollRange();
-    InstallAccessibleStepGrid();
 }
 
 void StringGrid::TableChanged()
@@ -55,14 +59,14 @@ void StringGrid::TableChanged()
     UpdateScrollRange();
     cursor_.TableChanged(table_.ColCount(), table_.RowCount());
     viewport()->update();
-    announcer_.RowsMayHaveMoved();
-    announcer_.CellsMayHaveChanged();
+    emit RowsMoved();
+    emit CellsAltered(WholeTable(table_));
 }
 
 void StringGrid::CellsChanged()
 {
     viewport()->update();
-    announcer_.CellsMayHaveChanged();
+    emit CellsAltered(WholeTable(table_));
 }
 
 void StringGrid::SetDrawCellHook(DrawCellHook hook)
@@ -195,7 +199,7 @@ void StringGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollRange();
-    announcer_.RowsMayHaveMoved();
+    emit RowsMoved();
 }
 
 void StringGrid::scrollContentsBy(int, int dy)
@@ -207,7 +211,7 @@ void StringGrid::scrollContentsBy(int, int dy)
         viewport()->scroll(0, dy * kRowPitch, stepRows);
     else
         viewport()->update();
-    announcer_.RowsMayHaveMoved();
+    emit RowsMoved();
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event)
@@ -275,14 +279,14 @@ void StringGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    announcer_.FocusMayHaveMoved();
+    emit FocusMoved(cursor_.Focus().column, cursor_.Focus().row);
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
-    announcer_.FocusMayHaveMoved();
+    emit FocusMoved(cursor_.Focus().column, cursor_.Focus().row);
 }
 
 int StringGrid::FullStepRows() const
@@ -294,7 +298,7 @@ void StringGrid::MoveFocus(GridCell to, bool extend)
 {
     cursor_.MoveTo(to, extend);
     viewport()->update();
-    announcer_.FocusMayHaveMoved();
+    emit FocusMoved(cursor_.Focus().column, cursor_.Focus().row);
 }
 
 void StringGrid::ScrollToShow(int row)

@@ -14,7 +14,6 @@
 
 #include "core/CellRect.h"
 #include "window/GridCursor.h"
-#include "ui/AccessibleStepGrid.h"
 #include "ui/GridCellPainter.h"
 
 #include <QAbstractScrollArea>
@@ -53,7 +52,6 @@ public:
     void CellsChanged();
 
     const StepTable& Table() const { return table_; }
-    StepGridAnnouncer& Announcer() { return announcer_; }
 
     void SetDrawCellHook(DrawCellHook hook);
     const GridCellPainter& CellPainter() const { return cellPainter_; }
@@ -85,6 +83,15 @@ signals:
     void CellMouseDown(Qt::MouseButton button, int column, int row);
     void MouseMovedOverCell(int column, int row);
 
+    // What changed in view, for whoever follows the grid without watching its pixels.
+    // The rows in view are others: after a scroll, a resize or a change of the table's size.
+    void RowsMoved();
+    // The cells in `cells` may show other values. After a change whose extent the grid
+    // was not told, every cell of the table, headers included.
+    void CellsAltered(const CellRect& cells);
+    // The cursor moved to (column, row), or the grid gained or lost the keyboard focus.
+    void FocusMoved(int column, int row);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,5 +121,4 @@ private:
     DrawCellHook drawCellHook_;
     GridCursor cursor_;
     bool dragging_ = false;
-    StepGridAnnouncer announcer_{*this};
 };

@@ -3,8 +3,7 @@
 // The output thread runs at real-time priority; if it posted a Qt event it would
 // take the event queue's lock, which the window's thread, at ordinary priority,
 // holds now and then and may be preempted while holding. Here the waking thread
-// only writes to a pipe (sets an event on Windows), which the window's event loop
-// watches.
+// only writes to a pipe, which the window's event loop watches.
 
 #include <QObject>
 
@@ -29,7 +28,7 @@ signals:
 private:
     void Deliver();
 
-    // What the event loop watches, and its notifier: each system's own, in its subfolder.
+    // What the event loop watches, and its notifier: the system's own, in its subfolder.
     struct Channel;
     std::unique_ptr<Channel> channel_;
 };

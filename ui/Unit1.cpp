@@ -2,6 +2,7 @@
 
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
+#include "ui/AccessibleStepGrid.h"
 #include "ui/CheckableOverAtSpi.h"
 #include "ui/DroppedFileName.h"
 #include "ui/Glyphs.h"
@@ -165,6 +166,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     setMaximumWidth(kClientWidth);
 
     BuildControls();
+    MakeStepGridAccessible(*Grid);
     BuildShortcuts();
     NameForScreenReaders();
     // A pattern file dropped on the window loads as Load would.

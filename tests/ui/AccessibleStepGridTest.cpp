@@ -2,6 +2,7 @@
 
 #include "core/StepTable.h"
 #include "ui/AccessibleEventPacer.h"
+#include "ui/AccessibleStepGrid.h"
 #include "ui/StatusLamp.h"
 
 #include <QAccessible>
@@ -96,6 +97,7 @@ class AccessibleStepGridTest : public ::testing::Test {
 protected:
     AccessibleStepGridTest()
     {
+        MakeStepGridAccessible(grid);
         // The header row as the window writes it.
         for (int c = 1; c < table.ColCount(); ++c)
             table.SetCells(c, 0, std::to_string(c));

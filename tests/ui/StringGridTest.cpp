@@ -10,8 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -292,6 +294,51 @@ TEST_F(StringGridTest, ShrinkingTheTableClampsSelectionAndScroll)
     table.SetRowCount(1);
     grid.TableChanged();
     EXPECT_EQ(grid.Selection(), (CellRect{2, 1, 3, 1}));
+}
+
+TEST_F(StringGridTest, TellsOfOtherRowsChangedCellsAndTheMovingCursor)
+{
+    int rowsMoved = 0;
+    std::vector<CellRect> cellsAltered;
+    std::vector<Cell> focusMoved;
+    QObject::connect(&grid, &StringGrid::RowsMoved, [&] { ++rowsMoved; });
+    QObject::connect(&grid, &StringGrid::CellsAltered, [&](const CellRect& cells) { cellsAltered.push_back(cells); });
+    QObject::connect(&grid, &StringGrid::FocusMoved, [&](int column, int row) { focusMoved.emplace_back(column, row); });
+
+    // The cursor within the view: the cells it went to, and the same rows in view.
+    Keys({Qt::Key_Right, Qt::Key_Down});
+    EXPECT_EQ(focusMoved, (std::vector<Cell>{{2, 1}, {2, 2}}));
+    // Losing the keyboard focus leaves the cursor where it was.
+    grid.clearFocus();
+    EXPECT_EQ(focusMoved, (std::vector<Cell>{{2, 1}, {2, 2}, {2, 2}}));
+    EXPECT_EQ(rowsMoved, 0);
+    grid.UpdateRows({2, 3});
+    EXPECT_EQ(rowsMoved, 0) << "a repaint of rows moves none";
+
+    // Each of these shows other rows; a shrinking table may scroll on the way, so the
+    // grid may tell it more than once.
+    const std::vector<std::pair<std::string, std::function<void()>>> othersInView = {
+        {"scrolled", [&] { grid.ScrollTo(3); }},
+        {"resized", [&] { grid.resize(kGridSize - QSize(0, 24)); }},
+        {"shrunk", [&] {
+             table.SetRowCount(10);
+             grid.TableChanged();
+         }},
+    };
+    for (const auto& [what, change] : othersInView) {
+        rowsMoved = 0;
+        change();
+        EXPECT_GT(rowsMoved, 0) << what;
+    }
+
+    // The window says only that cells changed: every cell of the table may have.
+    cellsAltered.clear();
+    rowsMoved = 0;
+    grid.CellsChanged();
+    EXPECT_EQ(rowsMoved, 0);
+    table.SetRowCount(25);
+    grid.TableChanged();
+    EXPECT_EQ(cellsAltered, (std::vector<CellRect>{{0, 0, 8, 9}, {0, 0, 8, 24}}));
 }
 
 TEST_F(StringGridTest, HundredMillionStepsScrollAndHitTestAtTheEnd)

@@ -10,6 +10,7 @@
 #include "window/WindowTexts.h"
 
 #include "support/windows/ThreadWindows.h"
+#include "support/windows/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,6 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
         dialogTexts.push_back(text);
     }
     PostMessageW(dialog, WM_COMMAND, answer.button, 0);
-}
-
-bool UnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // Public: the ways of closing are a table of calls on it.

@@ -3,6 +3,7 @@
 // (scripts/wine-com-port), in the folder named by RAVELON_COM1_BOARD.
 #include "playback/SerialWriter.h"
 #include "support/Eventually.h"
+#include "support/windows/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-bool UnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 class SerialBoard : public ::testing::Test {
 protected:

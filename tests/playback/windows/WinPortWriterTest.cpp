@@ -7,6 +7,7 @@
 #include "playback/SystemPortWriter.h"
 #include "playback/windows/WinPortWriter.h"
 #include "support/Eventually.h"
+#include "support/windows/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-bool UnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 // What reached the port so far, as the reader on the other side of LPT1 saw it.
 class PortCapture : public ::testing::Test {

@@ -1,14 +1,13 @@
 #include "playback/HostNames.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-
-#include <cerrno>
+// The system's resolver calls and error codes come from the subfolder of the system being built.
+#include "NativeResolver.h"
 
 namespace {
 
 std::optional<std::string> FirstAddress(const std::string& host, int flags)
 {
+    StartResolver();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -17,7 +16,8 @@ std::optional<std::string> FirstAddress(const std::string& host, int flags)
     if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
         return std::nullopt;
     char text[NI_MAXHOST] = {};
-    const int written = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+    // Windows counts the address's length in a size_t, POSIX systems in a socklen_t already.
+    const int written = ::getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
     ::freeaddrinfo(found);
     if (written != 0)
         return std::nullopt;
@@ -36,13 +36,12 @@ std::optional<std::string> LookUpHost(const std::string& name)
     return FirstAddress(name, 0);
 }
 
-// "No such device or address": errno has no word for a name that does not resolve.
 int HostNotFoundError()
 {
-    return ENXIO;
+    return kHostNotFoundError;
 }
 
 int HostLookupPendingError()
 {
-    return EINPROGRESS;
+    return kHostLookupPendingError;
 }
