@@ -1,6 +1,5 @@
 #include "window/NetworkOutputs.h"
 
-#include "core/SystemError.h"
 #include "playback/NetworkOutputUrl.h"
 #include "playback/PortAdvice.h"
 #include "playback/PortFailures.h"
@@ -68,8 +67,8 @@ std::optional<NetworkAddress> NetworkOutputs::Remove()
 
 void NetworkOutputs::Save()
 {
-    if (const int error = save_(settings_); error != 0)
-        view_.Warn("The network outputs could not be saved for the next run: " + view_.DisplayText(SystemErrorText(error)));
+    if (const std::string why = save_(settings_); !why.empty())
+        view_.Warn("The network outputs could not be saved for the next run: " + view_.DisplayText(why));
 }
 
 std::string NetworkOutputs::Flash(const NetworkAddress& output)

@@ -11,12 +11,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class NetworkOutputs {
 public:
-    // Keeps the outputs for the next run: 0, or the system's error code.
-    using Saver = std::function<int(const NetworkSettings& settings)>;
+    // Keeps the outputs for the next run: "", or why they could not be kept.
+    using Saver = std::function<std::string(const NetworkSettings& settings)>;
     using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& address)>;
 
     NetworkOutputs(WindowView& view, PortOpener flashTo);
@@ -40,6 +41,6 @@ private:
     WindowView& view_;
     PortOpener flashTo_;
     NetworkSettings settings_;
-    Saver save_ = [](const NetworkSettings&) { return 0; };
+    Saver save_ = [](const NetworkSettings&) { return std::string(); };
     std::optional<NetworkAddress> runOutput_;
 };

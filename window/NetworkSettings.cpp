@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kCidKey = "cid ";
-// Far above what a user adds by hand: a file grown past it is not Ravelon's.
-constexpr std::int64_t kMaxFileSize = 1 << 20;
 
 int HexDigit(char c)
 {
@@ -32,22 +31,28 @@ std::string_view WithoutLineEnd(std::string_view line)
     return line;
 }
 
-int ReadWhole(const std::string& name, std::string& text)
+// The whole file, or nothing where it is larger than the limit (`tooLarge`): a part of
+// it would read as a different list.
+int ReadWhole(const std::string& name, std::string& text, bool& tooLarge)
 {
     SystemHandle file;
     std::int64_t size = 0;
     if (const int error = OpenPlainFileForReading(name, file, size); error != 0)
         return error;
-    text.resize(static_cast<std::size_t>(std::min(size, kMaxFileSize)));
-    std::size_t at = 0;
-    std::size_t got = 1;
-    while (at < text.size() && got != 0) {
-        const std::span<std::uint8_t> into(reinterpret_cast<std::uint8_t*>(text.data()) + at, text.size() - at);
-        if (const int error = ReadSome(file.Get(), into, got); error != 0)
+    text.clear();
+    tooLarge = size > kMaxNetworkSettingsSize;
+    std::vector<std::uint8_t> chunk(16 * 1024);
+    while (!tooLarge) {
+        std::size_t got = 0;
+        if (const int error = ReadSome(file.Get(), chunk, got); error != 0)
             return error;
-        at += got;
+        if (got == 0)
+            return 0;
+        // Counted as it is read: the file may have grown since its size was asked.
+        tooLarge = static_cast<std::int64_t>(text.size() + got) > kMaxNetworkSettingsSize;
+        text.append(reinterpret_cast<const char*>(chunk.data()), got);
     }
-    text.resize(at);
+    text.clear();
     return 0;
 }
 
@@ -108,27 +113,37 @@ std::string FormatNetworkSettings(const NetworkSettings& settings)
     std::string text = std::string(kCidKey) + CidText(settings.cid) + "\n";
     for (const NetworkAddress& output : settings.outputs)
         text += NetworkOutputUrl(output) + "\n";
+    for (const std::string& line : settings.otherLines)
+        text += line + "\n";
     return text;
 }
 
 ReadNetworkSettings ParseNetworkSettings(std::string_view text)
 {
-    NetworkSettings settings;
-    bool hasCid = false;
+    ReadNetworkSettings read;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = WithoutLineEnd(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::string_view raw = text.substr(0, end);
+        const std::string_view line = WithoutLineEnd(raw);
+        // A last line without its line end may have been cut short: read, it could name
+        // another level or universe than was written.
+        const bool whole = end != std::string_view::npos;
+        text = whole ? text.substr(end + 1) : std::string_view{};
         if (line.starts_with(kCidKey)) {
-            if (const std::optional<Cid> cid = ParseCid(line.substr(kCidKey.size()))) {
-                settings.cid = *cid;
-                hasCid = true;
+            const std::optional<Cid> cid = whole ? ParseCid(line.substr(kCidKey.size())) : std::nullopt;
+            if (!cid || read.hasCid) {
+                read.refusal = ReadNetworkSettings::Refusal::CidUnreadable;
+                continue;
             }
-        } else if (const ParsedNetworkOutput output = ParseNetworkOutput(line); output.address) {
-            settings.outputs.push_back(*output.address);
+            read.settings.cid = *cid;
+            read.hasCid = true;
+        } else if (const ParsedNetworkOutput output = ParseNetworkOutput(line); whole && output.address) {
+            read.settings.outputs.push_back(*output.address);
+        } else if (!line.empty()) {
+            read.settings.otherLines.emplace_back(raw);
         }
     }
-    return ReadNetworkSettings{std::move(settings), hasCid};
+    return read;
 }
 
 int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
@@ -144,8 +159,13 @@ int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
     if (!facts.exists)
         return 0;
     std::string text;
-    if (const int error = ReadWhole(folder + "/" + name, text); error != 0)
+    bool tooLarge = false;
+    if (const int error = ReadWhole(folder + "/" + name, text, tooLarge); error != 0)
         return error;
+    if (tooLarge) {
+        read.refusal = ReadNetworkSettings::Refusal::TooLarge;
+        return 0;
+    }
     read = ParseNetworkSettings(text);
     return 0;
 }

@@ -8,13 +8,15 @@
 //   cid 6f1d3e52-8a04-4b7c-912e-55aa10203040
 //   e131://192.168.1.50/1?start=1&level=255&rate=40
 //
-// A line that cannot be read is left out; a file without a CID gets a new one. The
-// file is replaced whole, through a temporary file renamed into place, so a save that
-// fails leaves the last one as it was.
+// A line this version does not understand (an output with a setting it does not know,
+// a line cut short at the end of the file) is kept as it stands and written back; a file
+// without a CID gets a new one. The file is replaced whole, through a temporary file
+// renamed into place, so a save that fails leaves the last one as it was.
 
 #include "playback/E131Packet.h"
 #include "playback/PortAddress.h"
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -26,6 +28,8 @@ inline constexpr std::string_view kNetworkSettingsFile = "network-outputs";
 struct NetworkSettings {
     Cid cid{};
     std::vector<NetworkAddress> outputs;
+    // The lines this version could not read, as they stood.
+    std::vector<std::string> otherLines;
 
     bool operator==(const NetworkSettings&) const = default;
 };
@@ -37,12 +41,19 @@ std::optional<Cid> ParseCid(std::string_view text);
 
 std::string FormatNetworkSettings(const NetworkSettings& settings);
 struct ReadNetworkSettings {
+    // Why a file that is there must not be written over: one larger than any list of
+    // outputs, or one whose CID cannot be read, is not this version's to rewrite.
+    enum class Refusal { None, TooLarge, CidUnreadable };
     NetworkSettings settings;
     bool hasCid = false;
+    Refusal refusal = Refusal::None;
 };
+// Far above what a user adds by hand: a file grown past it is not Ravelon's.
+inline constexpr std::int64_t kMaxNetworkSettingsSize = 1 << 20;
 ReadNetworkSettings ParseNetworkSettings(std::string_view text);
 
-// Both return 0 or the system's error code. Reading reads the file only: no file reads
-// as no outputs and no CID. (StartingSettings.h makes and keeps the CID.)
+// Both return 0 or the system's error code. Reading reads the whole file, or none of it
+// where it is too large (see Refusal); no file reads as no outputs and no CID.
+// (StartingSettings.h makes and keeps the CID.)
 int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read);
 int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settings);

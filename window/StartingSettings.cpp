@@ -7,19 +7,35 @@
 
 namespace {
 
-std::string CannotRemember(int error)
+std::string CannotRemember(const std::string& why)
 {
-    return "the network outputs cannot be remembered: " + SystemErrorText(error);
+    return "the network outputs cannot be remembered: " + why;
+}
+
+// Why a file that is there is left as it is.
+std::string RefusalText(ReadNetworkSettings::Refusal refusal)
+{
+    const std::string file(kNetworkSettingsFile);
+    switch (refusal) {
+    case ReadNetworkSettings::Refusal::None:
+        break;
+    case ReadNetworkSettings::Refusal::TooLarge:
+        return file + " is larger than any list of outputs (" + std::to_string(kMaxNetworkSettingsSize / 1024) +
+               " KiB at most) and is left as it is";
+    case ReadNetworkSettings::Refusal::CidUnreadable:
+        return "the installation's identifier in " + file + " cannot be read, and the file is left as it is";
+    }
+    return {};
 }
 
 // This run sends under a CID of its own and keeps nothing: the saver says why.
-StartingSettings Unkept(int error)
+StartingSettings Unkept(const std::string& why)
 {
     std::random_device random;
     StartingSettings starting;
     starting.network.cid = NewCid(random);
-    starting.save = [error](const NetworkSettings&) { return error; };
-    starting.problem = CannotRemember(error);
+    starting.save = [why](const NetworkSettings&) { return why; };
+    starting.problem = CannotRemember(why);
     return starting;
 }
 
@@ -34,19 +50,24 @@ StartingSettings LoadStartingSettings(const ConfigFolderMaker& makeFolder)
 {
     std::string folder;
     if (const int error = makeFolder(folder); error != 0)
-        return Unkept(error);
+        return Unkept(SystemErrorText(error));
     ReadNetworkSettings read;
     if (const int error = ReadNetworkSettingsIn(folder, read); error != 0)
-        return Unkept(error);
+        return Unkept(SystemErrorText(error));
+    if (read.refusal != ReadNetworkSettings::Refusal::None)
+        return Unkept(RefusalText(read.refusal));
     StartingSettings starting;
     starting.network = std::move(read.settings);
-    starting.save = [folder](const NetworkSettings& settings) { return SaveNetworkSettings(folder, settings); };
+    starting.save = [folder](const NetworkSettings& settings) {
+        const int error = SaveNetworkSettings(folder, settings);
+        return error == 0 ? std::string() : SystemErrorText(error);
+    };
     if (!read.hasCid) {
         // No file yet, or one without a CID: this installation's CID is made now, and kept.
         std::random_device random;
         starting.network.cid = NewCid(random);
-        if (const int error = starting.save(starting.network); error != 0)
-            starting.problem = CannotRemember(error);
+        if (const std::string why = starting.save(starting.network); !why.empty())
+            starting.problem = CannotRemember(why);
     }
     return starting;
 }

@@ -3,8 +3,9 @@
 // folder (making it where it is missing), reads the network outputs and this
 // installation's CID from it, and makes the saver that keeps the outputs for the next
 // run. A CID is made once and kept; where nothing can be kept, this run still sends
-// under a CID of its own. A settings file that could not be read is never written
-// over: the saver refuses, with the reason the read failed.
+// under a CID of its own. A settings file that could not be read, one too large to be
+// a list of outputs, and one whose CID cannot be read are never written over: the saver
+// refuses, saying why, and the outputs of this run stay in memory.
 
 #include "playback/E131Packet.h"
 #include "window/NetworkSettings.h"
@@ -17,7 +18,7 @@ inline constexpr const char* kE131SourceName = "Ravelon";
 
 struct StartingSettings {
     NetworkSettings network;
-    // Keeps the network outputs for the next run: 0, or the system's error code.
+    // Keeps the network outputs for the next run: "", or why they could not be kept.
     NetworkOutputs::Saver save;
     // Why the outputs cannot be remembered, for the terminal; "" when they can.
     std::string problem;

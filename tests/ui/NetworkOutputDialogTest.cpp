@@ -81,9 +81,9 @@ struct NetworkPortList : WindowFixture {
 
 TEST_F(NetworkPortList, AnOutputAddedInTheDialogIsListedChosenRememberedAndPlayedTo)
 {
-    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}}, [this](const NetworkSettings& settings) {
+    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}, {}}, [this](const NetworkSettings& settings) {
         saved.push_back(settings);
-        return 0;
+        return std::string();
     });
     const QString add = QString::fromUtf8(kAddNetworkOutput);
     EXPECT_EQ(box().itemText(box().count() - 1), add);
@@ -118,9 +118,9 @@ TEST_F(NetworkPortList, AnOutputAddedInTheDialogIsListedChosenRememberedAndPlaye
 
 TEST_F(NetworkPortList, AnOutputForThisRunIsChosenAndNotRemembered)
 {
-    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}}, [this](const NetworkSettings& settings) {
+    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}, {}}, [this](const NetworkSettings& settings) {
         saved.push_back(settings);
-        return 0;
+        return std::string();
     });
     window->PlayToNetworkOutput(kLights);
     EXPECT_EQ(box().currentText(), QStringLiteral("E1.31 192.168.1.50 u1"));

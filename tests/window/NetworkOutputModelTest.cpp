@@ -27,7 +27,7 @@ struct NetworkModel : ::testing::Test {
     NetworkModel()
     {
         model.Create();
-        model.UseNetworkSettings(NetworkSettings{Cid{7}, {}}, [this](const NetworkSettings& settings) {
+        model.UseNetworkSettings(NetworkSettings{Cid{7}, {}, {}}, [this](const NetworkSettings& settings) {
             saved.push_back(settings);
             return saveError;
         });
@@ -51,7 +51,7 @@ struct NetworkModel : ::testing::Test {
     std::vector<std::shared_ptr<RecordingPort>> ports;
     std::vector<PortAddress> opened;
     std::vector<NetworkSettings> saved;
-    int saveError = 0;
+    std::string saveError;
     std::shared_ptr<ManualStepTimer> timer;
     WindowModel model{view,
                       [this](const PortAddress& address) -> std::shared_ptr<PortWriter> {
@@ -153,11 +153,11 @@ TEST_F(NetworkModel, TheListsAddAndRemoveEntriesAskAndTheListFollows)
 
 TEST_F(NetworkModel, ASaveThatFailsIsSaid)
 {
-    saveError = 13;
+    saveError = "Permission denied";
     Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
     EXPECT_EQ(model.AddNetworkOutput(), kLights);
     ASSERT_EQ(view.warnings.size(), 1u);
-    EXPECT_NE(view.warnings[0].find("could not be saved"), std::string::npos);
+    EXPECT_EQ(view.warnings[0], "The network outputs could not be saved for the next run: Permission denied");
 }
 
 TEST_F(NetworkModel, TheTestFlashLightsTheEightChannelsOfWhatWasTyped)

@@ -5,6 +5,8 @@
 #include "window/NetworkSettings.h"
 #include "window/StartingSettings.h"
 
+#include "playback/NetworkOutputUrl.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,22 +64,23 @@ TEST_F(NetworkSettingsTest, TheCidIsMadeOnceAndKept)
     EXPECT_EQ(again.Source().name, "Ravelon") << "what controllers show for this sender";
 }
 
-TEST_F(NetworkSettingsTest, OutputsAreKeptAndUnreadableLinesLeftOut)
+TEST_F(NetworkSettingsTest, OutputsAreKeptAndLinesThatCannotBeReadStayAsTheyStand)
 {
     WriteFile("cid 6F1D3E52-8a04-4b7c-912e-55aa10203040\r\n"
               "e131://192.168.1.50/1?start=1&level=255&rate=40\n"
               "e131://192.168.1.51/0\n"
               "nonsense\n"
-              "artnet://[fe80::2]/0?rate=20");
+              "artnet://[fe80::2]/0?rate=20\n");
     NetworkSettings settings = StartUp().network;
     EXPECT_EQ(CidText(settings.cid), "6f1d3e52-8a04-4b7c-912e-55aa10203040");
+    EXPECT_EQ(settings.otherLines, (std::vector<std::string>{"e131://192.168.1.51/0", "nonsense"}));
     ASSERT_EQ(settings.outputs.size(), 2u);
     EXPECT_EQ(settings.outputs[0].host, "192.168.1.50");
     EXPECT_EQ(settings.outputs[1].host, "fe80::2");
     EXPECT_EQ(settings.outputs[1].rate, 20);
 
     settings.outputs.push_back(NetworkAddress{NetworkProtocol::ArtNet, "strip.local", 6455, 3, 9, 128, 25});
-    ASSERT_EQ(StartUp().save(settings), 0);
+    ASSERT_EQ(StartUp().save(settings), "");
     EXPECT_EQ(StartUp().network, settings);
 }
 
@@ -92,7 +95,7 @@ TEST_F(NetworkSettingsTest, AFileWithoutACidKeepsItsOutputsAndGetsOne)
 TEST_F(NetworkSettingsTest, StartUpKeepsWhatItCanAndNeverSavesOverWhatItCouldNotRead)
 {
     const std::string kept = "cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\ne131://10.0.0.9/4\n";
-    const NetworkSettings changed{*ParseCid("00112233-4455-4677-8899-aabbccddeeff"), {}};
+    const NetworkSettings changed{*ParseCid("00112233-4455-4677-8899-aabbccddeeff"), {}, {}};
     struct Case {
         const char* what;
         std::function<void()> prepare;
@@ -122,12 +125,49 @@ TEST_F(NetworkSettingsTest, StartUpKeepsWhatItCanAndNeverSavesOverWhatItCouldNot
             EXPECT_EQ(starting.problem.rfind("the network outputs cannot be remembered: ", 0), 0u) << starting.problem;
         }
         const bool wasDirectory = std::filesystem::is_directory(File());
-        EXPECT_EQ(starting.save(changed) == 0, c.remembers);
+        EXPECT_EQ(starting.save(changed).empty(), c.remembers);
         if (c.remembers) {
             EXPECT_EQ(ReadFile(), FormatNetworkSettings(changed));
         } else {
             EXPECT_EQ(std::filesystem::is_directory(File()), wasDirectory) << "left as it was";
             EXPECT_EQ(std::filesystem::is_regular_file(File()), false);
+        }
+    }
+}
+
+TEST_F(NetworkSettingsTest, AFileThisVersionCannotReadWholeIsNeverLost)
+{
+    const std::string cid = "cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\n";
+    const NetworkAddress added{NetworkProtocol::E131, "10.0.0.7", 0, 2, 1, 255, 40};
+    struct Case {
+        const char* what;
+        std::string file;
+        std::size_t outputs;  // read at start
+        bool remembers;       // a save writes the file
+        std::string after;    // the file once an output was added: "" for as it was
+    };
+    const std::string big = cid + std::string(2 << 20, '#') + "\n";
+    const Case cases[] = {
+        {"an output with a setting this version does not know", cid + "e131://10.0.0.9/4\ne131://10.0.0.8/1?priority=150\n", 1, true,
+         cid + "e131://10.0.0.9/4?start=1&level=255&rate=40\n" + NetworkOutputUrl(added) + "\ne131://10.0.0.8/1?priority=150\n"},
+        {"a last line cut short", cid + "e131://10.0.0.9/4?level=25", 0, true,
+         cid + NetworkOutputUrl(added) + "\ne131://10.0.0.9/4?level=25\n"},
+        {"a CID one digit short", "cid 6f1d3e52-8a04-4b7c-912e-55aa1020304\ne131://10.0.0.9/4\n", 0, false, ""},
+        {"two CIDs", cid + "cid 00112233-4455-4677-8899-aabbccddeeff\n", 0, false, ""},
+        {"larger than any list of outputs", big, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.file);
+        const StartingSettings starting = StartUp();
+        EXPECT_EQ(starting.network.outputs.size(), c.outputs);
+        EXPECT_EQ(starting.problem.empty(), c.remembers) << starting.problem;
+        NetworkSettings changed = starting.network;
+        changed.outputs.push_back(added);
+        EXPECT_EQ(starting.save(changed).empty(), c.remembers);
+        EXPECT_EQ(ReadFile(), c.remembers ? c.after : c.file);
+        if (c.remembers) {
+            EXPECT_EQ(CidText(StartUp().network.cid), "6f1d3e52-8a04-4b7c-912e-55aa10203040") << "the CID stays";
         }
     }
 }

@@ -30,7 +30,7 @@ TEST(StartingSettingsPosix, AFileTheUserMayNotReadIsNeverReplaced)
         EXPECT_NE(starting.network.cid, Cid{}) << "this run still sends under a CID";
         NetworkSettings changed = starting.network;
         changed.outputs.push_back(NetworkAddress{NetworkProtocol::E131, "10.0.0.8", 0, 1, 1, 255, 40});
-        EXPECT_NE(starting.save(changed), 0);
+        EXPECT_EQ(starting.save(changed), "Permission denied");
     });
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
     std::ostringstream bytes;
