@@ -206,6 +206,30 @@ TEST_F(NetworkModel, ChoosingAnotherPortEndsTheHeldStreamAtOnce)
     EXPECT_TRUE(Eventually([&] { return ports.front().use_count() == 1; })) << "another port chosen, before any ON, lets it go";
 }
 
+TEST_F(NetworkModel, OpeningOrCancellingTheFormsLeavesTheHeldStreamAlone)
+{
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
+    ASSERT_EQ(model.AddNetworkOutput(), kLights);
+    model.StartStop(true);
+    model.StartStop(false);
+    ASSERT_TRUE(Eventually([&] { return model.Timer().LastRunFinished(); }));
+    const std::size_t add = view.portList.size() - 2;
+    const std::size_t remove = view.portList.size() - 1;
+    ASSERT_EQ(view.portList[add].kind, PortListEntry::Kind::AddNetworkOutput);
+    ASSERT_EQ(view.portList[remove].kind, PortListEntry::Kind::RemoveNetworkOutput);
+    for (const std::size_t entry : {add, remove}) {
+        // The user looks at the form and cancels it.
+        view.fillForm = [this](const Form&) {
+            EXPECT_GT(ports.front().use_count(), 1) << "still held while the form shows";
+            return std::optional<Form::Values>();
+        };
+        model.PortPicked(static_cast<int>(entry));
+        EXPECT_GT(ports.front().use_count(), 1) << "still held after Cancel";
+        EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].address, PortAddress(kLights));
+    }
+    EXPECT_EQ(opened, std::vector<PortAddress>{kLights}) << "one writer all along";
+}
+
 TEST_F(NetworkModel, StepsShorterThanTheCapAllowsAreSaidToBeDropped)
 {
     model.PlayToNetworkOutput(kLights);
