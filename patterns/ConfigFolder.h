@@ -7,3 +7,5 @@
 // Finds the folder and creates it where it does not exist yet. Returns 0, or the
 // system's error code; `path` is UTF-8 on Windows.
 int MakeConfigFolder(std::string& path);
+// Only finds where the folder is, or would be: for what reads and must write nothing.
+int FindConfigFolder(std::string& path);

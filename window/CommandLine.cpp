@@ -1,5 +1,6 @@
 #include "window/CommandLine.h"
 
+#include "core/SystemError.h"
 #include "core/Version.h"
 #include "patterns/ConfigFolder.h"
 #include "playback/DevicePorts.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -117,14 +119,28 @@ CommandLine Mistake(std::string mistake)
     return command;
 }
 
-// The saved network outputs, and whether each host resolves, each within the bound.
+// A line for saved outputs that cannot be read: the list would be missing them without a word.
+PortReport UnreadableOutputs(const std::string& folder, const std::string& why)
+{
+    return {"saved network outputs", folder + "/" + std::string(kNetworkSettingsFile), false, why};
+}
+
+// The saved network outputs, and whether each host resolves, each within the bound. Only
+// reads: a user who never saved one gets no settings folder from a look at the ports.
 std::vector<PortReport> ProbeNetworkOutputs()
 {
     std::vector<PortReport> reports;
     std::string folder;
-    ReadNetworkSettings read;
-    if (MakeConfigFolder(folder) != 0 || ReadNetworkSettingsIn(folder, read) != 0)
+    if (FindConfigFolder(folder) != 0)
         return reports;
+    std::error_code missing;
+    if (!std::filesystem::is_directory(std::filesystem::path(std::u8string(folder.begin(), folder.end())), missing))
+        return reports;
+    ReadNetworkSettings read;
+    if (const int error = ReadNetworkSettingsIn(folder, read); error != 0)
+        return {UnreadableOutputs(folder, SystemErrorText(error))};
+    if (read.refusal != ReadNetworkSettings::Refusal::None)
+        return {UnreadableOutputs(folder, WhyLeftAlone(read.refusal))};
     std::vector<HostLookup> lookups;
     for (const NetworkAddress& output : read.settings.outputs)
         lookups.emplace_back(output.host, LookUpHost);

@@ -146,6 +146,21 @@ ReadNetworkSettings ParseNetworkSettings(std::string_view text)
     return read;
 }
 
+std::string WhyLeftAlone(ReadNetworkSettings::Refusal refusal)
+{
+    const std::string file(kNetworkSettingsFile);
+    switch (refusal) {
+    case ReadNetworkSettings::Refusal::None:
+        break;
+    case ReadNetworkSettings::Refusal::TooLarge:
+        return file + " is larger than any list of outputs (" + std::to_string(kMaxNetworkSettingsSize / 1024) +
+               " KiB at most) and is left as it is";
+    case ReadNetworkSettings::Refusal::CidUnreadable:
+        return "the installation's identifier in " + file + " cannot be read, and the file is left as it is";
+    }
+    return {};
+}
+
 int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
 {
     read = {};

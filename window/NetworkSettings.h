@@ -51,6 +51,8 @@ struct ReadNetworkSettings {
 // Far above what a user adds by hand: a file grown past it is not Ravelon's.
 inline constexpr std::int64_t kMaxNetworkSettingsSize = 1 << 20;
 ReadNetworkSettings ParseNetworkSettings(std::string_view text);
+// Why a file that is there is left as it is: "" for Refusal::None.
+std::string WhyLeftAlone(ReadNetworkSettings::Refusal refusal);
 
 // Both return 0 or the system's error code. Reading reads the whole file, or none of it
 // where it is too large (see Refusal); no file reads as no outputs and no CID.

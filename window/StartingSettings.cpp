@@ -12,22 +12,6 @@ std::string CannotRemember(const std::string& why)
     return "the network outputs cannot be remembered: " + why;
 }
 
-// Why a file that is there is left as it is.
-std::string RefusalText(ReadNetworkSettings::Refusal refusal)
-{
-    const std::string file(kNetworkSettingsFile);
-    switch (refusal) {
-    case ReadNetworkSettings::Refusal::None:
-        break;
-    case ReadNetworkSettings::Refusal::TooLarge:
-        return file + " is larger than any list of outputs (" + std::to_string(kMaxNetworkSettingsSize / 1024) +
-               " KiB at most) and is left as it is";
-    case ReadNetworkSettings::Refusal::CidUnreadable:
-        return "the installation's identifier in " + file + " cannot be read, and the file is left as it is";
-    }
-    return {};
-}
-
 // This run sends under a CID of its own and keeps nothing: the saver says why.
 StartingSettings Unkept(const std::string& why)
 {
@@ -55,7 +39,7 @@ StartingSettings LoadStartingSettings(const ConfigFolderMaker& makeFolder)
     if (const int error = ReadNetworkSettingsIn(folder, read); error != 0)
         return Unkept(SystemErrorText(error));
     if (read.refusal != ReadNetworkSettings::Refusal::None)
-        return Unkept(RefusalText(read.refusal));
+        return Unkept(WhyLeftAlone(read.refusal));
     StartingSettings starting;
     starting.network = std::move(read.settings);
     starting.save = [folder](const NetworkSettings& settings) {

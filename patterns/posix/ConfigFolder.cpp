@@ -13,24 +13,40 @@ int MakeFolder(const std::string& path)
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+// $XDG_CONFIG_HOME where it is an absolute path (anything else is ignored, as the
+// desktop does), or ~/.config.
+int UserConfigFolder(std::string& path)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        path = config;
+        return 0;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return ENOENT;
+    path = std::string(home) + "/.config";
+    return 0;
+}
+
 } // namespace
+
+int FindConfigFolder(std::string& path)
+{
+    std::string user;
+    if (const int error = UserConfigFolder(user); error != 0)
+        return error;
+    path = user + "/ravelon";
+    return 0;
+}
 
 int MakeConfigFolder(std::string& path)
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    // XDG_CONFIG_HOME counts only as an absolute path; anything else is ignored, as the desktop does.
-    if (config != nullptr && config[0] == '/') {
-        path = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/')
-            return ENOENT;
-        path = std::string(home) + "/.config";
-        if (const int error = MakeFolder(path); error != 0)
-            return error;
-    }
-    if (const int error = MakeFolder(path); error != 0)
+    std::string user;
+    if (const int error = UserConfigFolder(user); error != 0)
         return error;
-    path += "/ravelon";
+    if (const int error = MakeFolder(user); error != 0)
+        return error;
+    path = user + "/ravelon";
     return MakeFolder(path);
 }

@@ -13,16 +13,34 @@ std::string Utf8(const std::wstring& wide)
     return text;
 }
 
-} // namespace
-
-int MakeConfigFolder(std::string& path)
+// %APPDATA%\Ravelon
+int OwnFolder(std::wstring& folder)
 {
     const DWORD needed = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
     if (needed == 0)
         return static_cast<int>(GetLastError());
-    std::wstring folder(needed, L'\0');
+    folder.assign(needed, L'\0');
     folder.resize(GetEnvironmentVariableW(L"APPDATA", folder.data(), needed));
     folder += L"\\Ravelon";
+    return 0;
+}
+
+} // namespace
+
+int FindConfigFolder(std::string& path)
+{
+    std::wstring folder;
+    if (const int error = OwnFolder(folder); error != 0)
+        return error;
+    path = Utf8(folder);
+    return 0;
+}
+
+int MakeConfigFolder(std::string& path)
+{
+    std::wstring folder;
+    if (const int error = OwnFolder(folder); error != 0)
+        return error;
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return static_cast<int>(GetLastError());
     path = Utf8(folder);

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -19,15 +21,15 @@ struct ProgramRun {
 };
 
 // The program as a user starts it from a terminal with no display at all, or with only
-// the one `display` names (as "DISPLAY=:97").
-ProgramRun RunProgram(const QStringList& arguments, const QString& display = {})
+// the one `variable` names (as "DISPLAY=:97"), or another variable set.
+ProgramRun RunProgram(const QStringList& arguments, const QString& variable = {})
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    if (!display.isEmpty())
-        environment.insert(display.section('=', 0, 0), display.section('=', 1));
+    if (!variable.isEmpty())
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(RAVELON_PROGRAM), arguments);
     if (!program.waitForFinished(60'000)) {
@@ -55,6 +57,25 @@ TEST(CommandLine, TheProgramPrintsTheAnswerAndExitsWithItsCode)
     EXPECT_EQ(mistake.out, "");
     EXPECT_TRUE(mistake.error.startsWith("ravelon: Unknown option 'reverse'.\n\nUsage: ravelon [options] [FILE]\n"))
         << mistake.error.toStdString();
+}
+
+TEST(CommandLine, ListPortsOnlyReadsTheSavedOutputsAndSaysWhenItCannot)
+{
+    const QString home = QDir::temp().filePath(QStringLiteral("ravelon-list-ports-%1").arg(QCoreApplication::applicationPid()));
+    QDir(home).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString config = QStringLiteral("XDG_CONFIG_HOME=") + home;
+
+    const ProgramRun fresh = RunProgram({"--list-ports"}, config);
+    EXPECT_FALSE(fresh.out.contains("saved network outputs")) << fresh.out.toStdString();
+    EXPECT_FALSE(QDir(home + "/ravelon").exists()) << "a look at the ports writes nothing";
+
+    // A folder where the file would be: it cannot be read, and the list says so.
+    ASSERT_TRUE(QDir().mkpath(home + "/ravelon/network-outputs"));
+    const ProgramRun unreadable = RunProgram({"--list-ports"}, config);
+    EXPECT_TRUE(unreadable.out.contains("saved network outputs: " + home + "/ravelon/network-outputs: not usable: "))
+        << unreadable.out.toStdString();
+    QDir(home).removeRecursively();
 }
 
 TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
