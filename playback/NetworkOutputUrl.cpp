@@ -60,6 +60,9 @@ ParsedNetworkOutput ParseNetworkOutput(std::string_view url)
         return Refused("The universe is missing: e131://HOST/UNIVERSE.");
     std::string_view hostAndPort = url.substr(0, slash);
     std::string_view rest = url.substr(slash + 1);
+    // "user:pass@host" would otherwise read as a host with a port that is no number.
+    if (hostAndPort.find('@') != std::string_view::npos)
+        return Refused("A controller takes no user name or password: give only its host, as e131://HOST/UNIVERSE.");
 
     std::string_view portText;
     if (hostAndPort.starts_with('[')) {

@@ -3,8 +3,9 @@
 #include "playback/PortAdvice.h"
 #include "window/WindowTexts.h"
 
-PortStatus::PortStatus(WindowView& view)
+PortStatus::PortStatus(WindowView& view, Clock now)
     : view_(view)
+    , now_(std::move(now))
 {
 }
 
@@ -47,7 +48,12 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
         const std::string description = DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error));
         // The user learns why the lights stay dark in the window and from wherever the
         // program was started, in the same words.
-        view_.TellTerminal("ravelon: " + description);
+        const auto now = now_();
+        if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
+            view_.TellTerminal("ravelon: " + description);
+            toldTerminal_ = description;
+            toldAt_ = now;
+        }
         reason_ = view_.DisplayText(description);
         // A port that failed and works again within one look is not worth a message.
         if (latest != PortState::Written) {

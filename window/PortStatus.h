@@ -10,12 +10,20 @@
 #include "window/PortListEntry.h"
 #include "window/WindowView.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class PortStatus {
 public:
-    explicit PortStatus(WindowView& view);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // A failure told on the terminal is told again for the same reason only after this:
+    // a port that fails, works and fails again (a controller refusing now and then) would
+    // fill the terminal otherwise.
+    static constexpr std::chrono::minutes kRetellAfter{1};
+
+    explicit PortStatus(WindowView& view, Clock now = std::chrono::steady_clock::now);
 
     // Another port was chosen: the hint names its kind.
     void Chosen(const PortAddress& address);
@@ -31,6 +39,9 @@ private:
     void ShowHint(PortState latest);
 
     WindowView& view_;
+    Clock now_;
+    std::string toldTerminal_;
+    std::chrono::steady_clock::time_point toldAt_{};
     bool running_ = false;
     // The port of the current run and its device, for the failure messages.
     std::string name_;

@@ -52,6 +52,7 @@ TEST(NetworkOutputUrl, RefusesBadSettingsSayingWhy)
         {"e131://h/1?speed=3", "Unknown setting \"speed\": the settings are start, level and rate."},
         {"e131://[::1/1", "An IPv6 address needs its closing bracket."},
         {"http://h/1", "A network output starts with e131:// or artnet://."},
+        {"e131://user:pass@h/1", "A controller takes no user name or password: give only its host, as e131://HOST/UNIVERSE."},
     };
     for (const Case& c : cases) {
         const ParsedNetworkOutput parsed = ParseNetworkOutput(c.url);

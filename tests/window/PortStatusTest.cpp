@@ -1,0 +1,35 @@
+#include "window/PortStatus.h"
+
+#include "playback/PortAdvice.h"
+#include "support/RecordingView.h"
+
+#include <gtest/gtest.h>
+
+TEST(PortStatus, APortThatKeepsFailingForOneReasonIsToldOnTheTerminalOnceAMinute)
+{
+    RecordingView view;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    PortStatus status(view, [&now] { return now; });
+    status.RunStarted({"E1.31 10.0.0.9 u1", NetworkAddress{NetworkProtocol::E131, "10.0.0.9", 0, 1, 1, 255, 40}}, "10.0.0.9:5568", "");
+    // Each step: a second passes, then the port fails anew (or works again); how many lines the terminal has after it.
+    std::uint32_t failures = 0;
+    const auto fail = [&](int error) { status.Report(PortState::Unavailable, PortFailures{++failures, error}); };
+    const auto work = [&] { status.Report(PortState::Written, PortFailures{failures, 0}); };
+    fail(111);
+    ASSERT_EQ(view.terminal.size(), 1u);
+    for (int second = 1; second < 60; ++second) {
+        now += std::chrono::seconds(1);
+        work();
+        fail(111);
+    }
+    EXPECT_EQ(view.terminal.size(), 1u) << "the same reason within the minute";
+    EXPECT_EQ(view.portProblems.size(), 119u) << "the window still shows each failure as it comes and goes";
+    fail(113);
+    EXPECT_EQ(view.terminal.size(), 2u) << "another reason is told at once";
+    now += std::chrono::seconds(1);
+    fail(111);
+    EXPECT_EQ(view.terminal.size(), 3u) << "back to the first reason: another reason came between";
+    now += PortStatus::kRetellAfter;
+    fail(111);
+    EXPECT_EQ(view.terminal.size(), 4u) << "a minute on, the same reason is told again";
+}
