@@ -1,6 +1,7 @@
 #include "window/NetworkSettings.h"
 
 #include "patterns/FileReplacement.h"
+#include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
 #include "playback/NetworkOutputUrl.h"
 
@@ -187,10 +188,16 @@ int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
 
 int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settings)
 {
-    Folder where;
-    if (const int error = OpenFolder(folder, where); error != 0)
+    // Through any link, as a plain write would go: a settings file kept elsewhere and
+    // linked here stays where it is, and its link stays a link.
+    std::string target;
+    if (const int error = FindSaveTarget(folder + "/" + std::string(kNetworkSettingsFile), target); error != 0)
         return error;
-    const std::string name(kNetworkSettingsFile);
+    const std::size_t nameStart = FileNameStart(target);
+    const std::string name = target.substr(nameStart);
+    Folder where;
+    if (const int error = OpenFolder(target.substr(0, nameStart), where); error != 0)
+        return error;
     FileFacts old;
     if (const int error = LookUp(where, name, old); error != 0)
         return error;

@@ -45,7 +45,7 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
     if (failures.count != reportedFailures_) {
         reportedFailures_ = failures.count;
         // With the advice --list-ports gives, not the system's bare words.
-        const std::string description = DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error));
+        const std::string description = ControlsEscaped(DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error)));
         // The user learns why the lights stay dark in the window and from wherever the
         // program was started, in the same words.
         const auto now = now_();

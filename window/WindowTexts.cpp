@@ -95,6 +95,24 @@ bool EscapeCloses(Control focused)
     return focused == Control::Grid || focused == Control::Interval || focused == Control::PortList;
 }
 
+std::string ControlsEscaped(std::string_view text)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+            shown += "\\x";
+            shown += kDigits[byte >> 4];
+            shown += kDigits[byte & 0x0F];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::string PortHint(const PortAddress& chosen)
 {
     if (std::holds_alternative<SerialAddress>(chosen))

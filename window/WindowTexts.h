@@ -66,6 +66,10 @@ inline constexpr const char* kPortLabel = "Port";
 // The message line that says why the lights stay dark.
 inline constexpr const char* kPortProblemName = "Why the lights stay dark";
 
+// `text` with its control characters but the line end shown as "\x1b" and the like: a
+// name from outside (a host typed in a form, a device's) must not steer a terminal.
+std::string ControlsEscaped(std::string_view text);
+
 // The port list's hint while a port of this kind is chosen and works.
 std::string PortHint(const PortAddress& chosen);
 

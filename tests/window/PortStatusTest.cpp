@@ -33,3 +33,16 @@ TEST(PortStatus, APortThatKeepsFailingForOneReasonIsToldOnTheTerminalOnceAMinute
     fail(111);
     EXPECT_EQ(view.terminal.size(), 4u) << "a minute on, the same reason is told again";
 }
+
+TEST(PortStatus, ANameFromOutsideCannotSteerTheTerminal)
+{
+    RecordingView view;
+    PortStatus status(view);
+    const NetworkAddress odd{NetworkProtocol::E131, "host\x1b[2J", 0, 1, 1, 255, 40};
+    status.RunStarted({"E1.31 host\x1b[2J u1", odd}, "host\x1b[2J:5568", "");
+    status.Report(PortState::Unavailable, PortFailures{1, 111});
+    ASSERT_EQ(view.terminal.size(), 1u);
+    EXPECT_EQ(view.terminal[0].find('\x1b'), std::string::npos) << view.terminal[0];
+    EXPECT_NE(view.terminal[0].find("host\\x1b[2J"), std::string::npos) << view.terminal[0];
+    EXPECT_EQ(view.portProblems.back(), view.terminal[0].substr(9)) << "the window shows the same words";
+}

@@ -38,3 +38,29 @@ TEST(StartingSettingsPosix, AFileTheUserMayNotReadIsNeverReplaced)
     EXPECT_EQ(bytes.str(), kept) << "the CID and both outputs are still there";
     std::filesystem::remove_all(folder);
 }
+
+TEST(StartingSettingsPosix, ASettingsFileThatIsALinkIsWrittenThroughIt)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("ravelon-linked-settings-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root / "kept");
+    const std::filesystem::path real = root / "kept" / "outputs";
+    std::ofstream(real, std::ios::binary) << "cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\n";
+    const std::filesystem::path link = root / "config" / std::string(kNetworkSettingsFile);
+    std::filesystem::create_symlink(real, link);
+
+    const StartingSettings starting = LoadStartingSettings([&](std::string& where) {
+        where = (root / "config").string();
+        return 0;
+    });
+    ASSERT_EQ(starting.problem, "");
+    NetworkSettings changed = starting.network;
+    changed.outputs.push_back(NetworkAddress{NetworkProtocol::E131, "10.0.0.8", 0, 1, 1, 255, 40});
+    ASSERT_EQ(starting.save(changed), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    std::ostringstream bytes;
+    bytes << std::ifstream(real, std::ios::binary).rdbuf();
+    EXPECT_EQ(bytes.str(), FormatNetworkSettings(changed)) << "and its target has the outputs";
+    std::filesystem::remove_all(root);
+}
