@@ -433,7 +433,8 @@ TEST_F(WindowFixture, AFailingPortSaysWhyOnceInTheWindowAndOnTheTerminalWhilePla
     EXPECT_EQ(window->height(), height);
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
-    EXPECT_EQ(told(standardError.Text()), line + line) << "failing anew is told anew";
+    EXPECT_EQ(told(standardError.Text()), line) << "failing anew for the same reason within the minute: the window says it, the terminal has it";
+    EXPECT_TRUE(problem->isVisible());
     Press(window->ONOFFBut);
     EXPECT_TRUE(problem->isVisible()) << "still there to read after OFF";
 }
