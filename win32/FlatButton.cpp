@@ -1,6 +1,9 @@
 #include "win32/FlatButton.h"
 
+#include "win32/AccessibleControl.h"
+
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <string>
 
@@ -31,6 +34,25 @@ void SetHot(HWND button, Look& look, bool hot)
     InvalidateRect(button, nullptr, FALSE);
 }
 
+std::wstring CaptionOf(HWND button)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The caption as it is read out: "&About" is "About", "&&" one "&".
+std::wstring ReadOut(const std::wstring& caption)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
     auto* look = reinterpret_cast<Look*>(data);
@@ -49,6 +71,11 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
         // An owner-drawn button reports a double click instead of its second click;
         // quick presses of + and - must each count.
         return DefSubclassProc(button, WM_LBUTTONDOWN, wParam, lParam);
+    case WM_GETOBJECT:
+        // A push button that tells it is held down: an owner-drawn button could not.
+        return AccessibleControl::Answer(button, wParam, lParam, [button, look] {
+            return AccessibleFacts{ReadOut(CaptionOf(button)), L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L""};
+        });
     case WM_NCDESTROY:
         RemoveWindowSubclass(button, FlatProc, kSubclassId);
         RemovePropW(button, kLookProperty);
@@ -58,13 +85,6 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
         break;
     }
     return DefSubclassProc(button, message, wParam, lParam);
-}
-
-std::wstring CaptionOf(HWND button)
-{
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 } // namespace
@@ -94,12 +114,6 @@ void SetDown(HWND button, bool down)
         look->down = down;
         InvalidateRect(button, nullptr, FALSE);
     }
-}
-
-bool IsDown(HWND button)
-{
-    const Look* look = LookOf(button);
-    return look && look->down;
 }
 
 void Draw(const DRAWITEMSTRUCT& item)

@@ -15,7 +15,6 @@ void Attach(HWND button, bool showsCaption);
 void SetGlyph(HWND button, HICON glyph, int size);
 // Held down, as a two-state button is while it is on.
 void SetDown(HWND button, bool down);
-bool IsDown(HWND button);
 void Draw(const DRAWITEMSTRUCT& item);
 
 } // namespace FlatButton

@@ -574,8 +574,22 @@ TEST_F(WindowSelfTest, OnOffShowsAGreenTriangleWhileStoppedAndARedOneWhilePlayin
     ASSERT_TRUE(Window().Timer().IsRunning());
     EXPECT_GT(CountPixels(TLightF::kONOFFBut, red), 20);
     EXPECT_EQ(CountPixels(TLightF::kONOFFBut, green), 0);
+    // Screen readers hear it held down while it plays, and its caption.
+    IAccessible* onOff = AccessibleOf(Control(TLightF::kONOFFBut));
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_NE(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
+    EXPECT_EQ(Said(onOff, CHILDID_SELF, &IAccessible::get_accName), L"OFF");
+    onOff->Release();
     Click(TLightF::kONOFFBut);
     EXPECT_GT(CountPixels(TLightF::kONOFFBut, green), 20);
+    onOff = AccessibleOf(Control(TLightF::kONOFFBut));
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_EQ(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
+    onOff->Release();
+    IAccessible* about = AccessibleOf(Control(TLightF::kAbbBut));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Said(about, CHILDID_SELF, &IAccessible::get_accName), L"About");
+    about->Release();
 }
 
 TEST_F(WindowSelfTest, CaptionsAreBoldAndTheSpeedButtonsFlatUntilTheMouseIsOver)
