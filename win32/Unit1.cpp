@@ -1,6 +1,7 @@
 #include "win32/Unit1.h"
 
 #include "core/Examples.h"
+#include "patterns/PatternFileName.h"
 #include "playback/DevicePorts.h"
 #include "win32/DrawnList.h"
 #include "win32/FlatButton.h"
@@ -733,8 +734,13 @@ void TLightF::RepaintGridNow()
 
 namespace {
 
-// The pattern files first and chosen; Windows' names match either case.
-constexpr wchar_t kFilters[] = L"Ravelon files (*.r)\0*.r\0All files\0*.*\0";
+// The pattern files first and chosen, each label followed by its pattern, the list
+// ending in an empty label; Windows' names match either case.
+std::wstring DialogFilters()
+{
+    using namespace std::string_literals;
+    return Widen(std::string(kPatternFilesLabel)) + L"\0*.r\0"s + Widen(std::string(kAllFilesLabel)) + L"\0*.*\0\0"s;
+}
 
 std::string ChooseFile(HWND owner, const std::string& folder, bool save)
 {
@@ -743,7 +749,8 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save)
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilters;
+    const std::wstring filters = DialogFilters();
+    dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());

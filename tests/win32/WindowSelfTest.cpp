@@ -44,6 +44,8 @@ struct Answer {
 // Dialogs are modal: the timer runs in their own message loop and answers them there.
 std::deque<Answer> answers;
 std::vector<std::wstring> dialogTexts;
+// The file types the last file dialog offered.
+std::vector<std::wstring> fileTypes;
 // What the next model's form gets done to it, given the form's window.
 std::deque<std::function<void(HWND form)>> formAnswers;
 
@@ -86,6 +88,14 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
                 SetWindowTextW(box, answer.fileName.c_str());
         }
         dialogTexts.push_back(L"file dialog");
+        fileTypes.clear();
+        HWND types = GetDlgItem(dialog, 0x470);
+        const int count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t type[256] = L"";
+            SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(type));
+            fileTypes.emplace_back(type);
+        }
     } else {
         std::wstring text;
         EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&text));
@@ -101,6 +111,7 @@ public:
     {
         answers.clear();
         dialogTexts.clear();
+        fileTypes.clear();
         formAnswers.clear();
         // As the program does: screen readers are answered with COM objects.
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -711,6 +722,7 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
     Click(TLightF::kSaveBut);
     EXPECT_TRUE(answers.empty());
     ASSERT_TRUE(std::filesystem::exists(folder / "song.r"));
+    EXPECT_EQ(fileTypes, (std::vector<std::wstring>{L"Ravelon files (*.r)", L"All files"}));
 
     PressCell(WM_RBUTTONDOWN, 1, 2);
     PressCell(WM_LBUTTONDOWN, 1, 5);
