@@ -237,16 +237,16 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (i < 2 ? 70 : 52), top + 15}, kTopOnly);
     }
 
-    FlatButton::Attach(Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly),
-                       true);
+    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
+    FlatButton::Attach(onOff, true);
     for (const SpeedButton& button : kSpeedButtons) {
         // A button that shows only its picture keeps its name as its text, which screen
         // readers read and the button does not paint.
         const ControlText& words = TextOf(button.control);
         const bool pictureOnly = words.caption.empty();
-        FlatButton::Attach(
-            Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base, button.anchor),
-            !pictureOnly);
+        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base,
+                           button.anchor);
+        FlatButton::Attach(control, !pictureOnly);
     }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
@@ -342,8 +342,8 @@ void TLightF::SetDpi(int dpi)
             DeleteObject(*font);
     }
     font_ = MakeFont(FW_NORMAL, L"MS Sans Serif");
-    // The bitmap face has no bold at its small sizes on every system; its outline
-    // successor has, and looks the same.
+    // The bitmap face is not drawn bold at its small sizes on every system; its
+    // outline successor always is, and looks the same.
     bold_ = MakeFont(FW_BOLD, L"Microsoft Sans Serif");
     for (const Placed& placed : placed_) {
         const int id = GetDlgCtrlID(placed.control);
