@@ -27,3 +27,8 @@ inline constexpr std::string_view kPatternFilesFilter = "Ravelon files (*.r *.R)
 inline constexpr std::string_view kAllFilesFilter = "All files (*)";
 // Both filters joined as QFileDialog takes them.
 std::string PatternDialogFilters();
+// The same two filters' labels where the dialog shows each label beside a pattern
+// of its own, as Windows' does: the pattern files' label names its pattern, the
+// other says only what it shows.
+inline constexpr std::string_view kPatternFilesLabel = "Ravelon files (*.r)";
+inline constexpr std::string_view kAllFilesLabel = "All files";

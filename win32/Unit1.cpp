@@ -1,7 +1,10 @@
 #include "win32/Unit1.h"
 
 #include "core/Examples.h"
+#include "patterns/PatternFileName.h"
 #include "playback/DevicePorts.h"
+#include "win32/DrawnList.h"
+#include "win32/FlatButton.h"
 #include "win32/FormDialog.h"
 #include "win32/Glyphs.h"
 #include "win32/StatusLamp.h"
@@ -167,7 +170,6 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, DeviceFind
     const std::size_t slash = program.find_last_of(L"\\/");
     program.resize(slash == std::wstring::npos ? 0 : slash);
     model_->OfferExamplesFrom(ExamplesFolderBeside(Narrow(program)));
-    SetFocus(grid_->Handle());
 }
 
 TLightF::~TLightF()
@@ -183,6 +185,8 @@ TLightF::~TLightF()
         DestroyAcceleratorTable(shortcuts_);
     for (HICON icon : icons_)
         DestroyIcon(icon);
+    if (onOffGlyph_)
+        DestroyIcon(onOffGlyph_);
     if (font_)
         DeleteObject(font_);
     if (bold_)
@@ -222,7 +226,7 @@ void TLightF::BuildControls()
     SendMessageW(trackBar, TBM_SETPOS, TRUE, model_->Timer().Interval());
 
     // The list drops down below its 21 pixels.
-    Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
 
     // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
@@ -233,14 +237,16 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (i < 2 ? 70 : 52), top + 15}, kTopOnly);
     }
 
-    Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_CHECKBOX | BS_PUSHLIKE, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
+    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
+    FlatButton::Attach(onOff, true);
     for (const SpeedButton& button : kSpeedButtons) {
         // A button that shows only its picture keeps its name as its text, which screen
-        // readers read and the icon style does not show.
+        // readers read and the button does not paint.
         const ControlText& words = TextOf(button.control);
         const bool pictureOnly = words.caption.empty();
-        Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_PUSHBUTTON | (pictureOnly ? BS_ICON : 0), button.id,
-            button.base, button.anchor);
+        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base,
+                           button.anchor);
+        FlatButton::Attach(control, !pictureOnly);
     }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
@@ -248,7 +254,7 @@ void TLightF::BuildControls()
         lamps_[static_cast<std::size_t>(i)] = StatusLamp::Create(hwnd_, kLamp0 + i, Widen(LampName(i + 1)));
         placed_.push_back({lamps_[static_cast<std::size_t>(i)], {16 + 16 * i, 236, 28 + 16 * i, 253}, kBottom});
     }
-    Add(WC_STATICW, L"", SS_ETCHEDFRAME, kBevel1, {23, 31, 130, 55}, kTopOnly);
+    Add(WC_STATICW, L"", SS_OWNERDRAW, kBevel1, {23, 31, 130, 55}, kTopOnly);
     Add(WC_BUTTONW, Widen(kControlFrameCaption).c_str(), BS_GROUPBOX, kCtrlGroup, {8, 8, 145, 153}, kTopOnly);
     Add(WC_BUTTONW, Wide(TextOf(Control::Examples).caption).c_str(), BS_GROUPBOX, kExRadioGr, {8, 160, 145, 209}, kTopAndBottom);
     Add(WC_BUTTONW, Widen(kStatusFrameCaption).c_str(), BS_GROUPBOX, kStatusBox, {8, 216, 145, 265}, kBottom);
@@ -334,9 +340,11 @@ void TLightF::SetDpi(int dpi)
     for (HFONT* font : {&font_, &bold_}) {
         if (*font)
             DeleteObject(*font);
-        *font = CreateFontW(-Scale(11), 0, 0, 0, font == &bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     }
+    font_ = MakeFont(FW_NORMAL, L"MS Sans Serif");
+    // The bitmap face is not drawn bold at its small sizes on every system; its
+    // outline successor always is, and looks the same.
+    bold_ = MakeFont(FW_BOLD, L"Microsoft Sans Serif");
     for (const Placed& placed : placed_) {
         const int id = GetDlgCtrlID(placed.control);
         const bool bold = id == kONOFFBut || id == kTimeLabel || id == kAbbBut || id == kExitBut;
@@ -350,13 +358,45 @@ void TLightF::SetDpi(int dpi)
     const int glyphSize = Scale(16);
     for (const SpeedButton& button : kSpeedButtons) {
         icons_.push_back(MakeGlyph(button.glyph, glyphSize));
-        SendMessageW(Control(button.id), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back()));
+        FlatButton::SetGlyph(Control(button.id), icons_.back(), glyphSize);
     }
-    icons_.push_back(MakeGlyph(model_->Controls().Playing() ? Glyph::StopTriangle : Glyph::PlayTriangle, glyphSize));
-    SendMessageW(Control(kONOFFBut), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back()));
-    SendMessageW(Control(kLPTBox), CB_SETITEMHEIGHT, 0, Scale(13));
+    ShowOnOffGlyph(model_->Controls().Playing());
+    SizePortList();
     grid_->SetDpi(dpi);
     Layout();
+}
+
+HFONT TLightF::MakeFont(int weight, const wchar_t* face) const
+{
+    return CreateFontW(-Scale(11), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+}
+
+void TLightF::SizePortList()
+{
+    HWND box = Control(kLPTBox);
+    SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(13));
+    // The selection field's height is set apart from the items', and the box's edge
+    // comes on top of it, by an amount each system decides: measure it and make up
+    // the difference to the box's height. The height asked for and the one reported
+    // may differ by a constant too, so a second pass lands where the first aimed.
+    auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT now;
+        GetWindowRect(box, &now);
+        field += Scale(21) - (now.bottom - now.top);
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+void TLightF::ShowOnOffGlyph(bool playing)
+{
+    // Green while stopped, red while playing.
+    HICON old = onOffGlyph_;
+    onOffGlyph_ = MakeGlyph(playing ? Glyph::StopTriangle : Glyph::PlayTriangle, Scale(16));
+    FlatButton::SetGlyph(Control(kONOFFBut), onOffGlyph_, Scale(16));
+    if (old)
+        DestroyIcon(old);
 }
 
 void TLightF::Layout()
@@ -397,6 +437,9 @@ void TLightF::Show(int how)
     SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(hwnd_, how);
+    // The keyboard goes to the grid only now: a window given the focus while hidden is
+    // active without its title bar showing it.
+    SetFocus(grid_->Handle());
     UpdateWindow(hwnd_);
     // The devices are looked for once the window shows.
     RefreshPorts();
@@ -534,6 +577,26 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         closed_ = true;
         PostQuitMessage(0);
         return 0;
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.CtlType == ODT_BUTTON) {
+            FlatButton::Draw(item);
+        } else if (item.CtlType == ODT_COMBOBOX) {
+            DrawnList::DrawItem(item);
+        } else if (item.CtlID == kBevel1) {
+            // A raised frame around ON.
+            RECT frame = item.rcItem;
+            FillRect(item.hDC, &frame, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(item.hDC, &frame, BDR_RAISEDINNER, BF_RECT);
+        }
+        return TRUE;
+    }
+    case WM_MEASUREITEM: {
+        // The port list's items; SizePortList sets them again for each screen.
+        auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        item.itemHeight = static_cast<UINT>(Scale(13));
+        return TRUE;
+    }
     case WM_DROPFILES:
         Drop(reinterpret_cast<HDROP>(wParam));
         return 0;
@@ -580,16 +643,9 @@ void TLightF::ShowControls(const ControlStates& states)
         }
     }
     HWND onOff = Control(kONOFFBut);
-    SendMessageW(onOff, BM_SETCHECK, states.Playing() ? BST_CHECKED : BST_UNCHECKED, 0);
+    FlatButton::SetDown(onOff, states.Playing());
     SetWindowTextW(onOff, Widen(states.OnOffCaption()).c_str());
-    HICON glyph = MakeGlyph(states.Playing() ? Glyph::StopTriangle : Glyph::PlayTriangle, Scale(16));
-    const auto old = reinterpret_cast<HICON>(SendMessageW(onOff, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph)));
-    if (!icons_.empty() && icons_.back() == old) {
-        DestroyIcon(old);
-        icons_.back() = glyph;
-    } else {
-        icons_.push_back(glyph);
-    }
+    ShowOnOffGlyph(states.Playing());
 }
 
 void TLightF::ShowLamps(std::uint8_t stepByte)
@@ -678,8 +734,13 @@ void TLightF::RepaintGridNow()
 
 namespace {
 
-// The pattern files first and chosen; Windows' names match either case.
-constexpr wchar_t kFilters[] = L"Ravelon files (*.r)\0*.r\0All files (*.*)\0*.*\0";
+// The pattern files first and chosen, each label followed by its pattern, the list
+// ending in an empty label; Windows' names match either case.
+std::wstring DialogFilters()
+{
+    using namespace std::string_literals;
+    return Widen(std::string(kPatternFilesLabel)) + L"\0*.r\0"s + Widen(std::string(kAllFilesLabel)) + L"\0*.*\0\0"s;
+}
 
 std::string ChooseFile(HWND owner, const std::string& folder, bool save)
 {
@@ -688,7 +749,8 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save)
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilters;
+    const std::wstring filters = DialogFilters();
+    dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());

@@ -103,6 +103,10 @@ private:
     void BuildShortcuts();
     void Layout();
     void SetDpi(int dpi);
+    HFONT MakeFont(int weight, const wchar_t* face) const;
+    // The port list's closed height and its items' height, at this screen's scale.
+    void SizePortList();
+    void ShowOnOffGlyph(bool playing);
     void Command(int id, int code, HWND from);
     void ClickButton(int id);
     void Drop(HDROP drop);
@@ -160,6 +164,7 @@ private:
     HFONT font_ = nullptr;
     HFONT bold_ = nullptr;
     std::vector<HICON> icons_;
+    HICON onOffGlyph_ = nullptr;
     int dpi_ = 96;
     // Why the lights stay dark, under About and Exit while the port fails; the window grows
     // by its height (at 96 dpi) for as long as it shows, and gives it back after.

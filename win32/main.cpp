@@ -6,6 +6,7 @@
 #include "window/WindowTexts.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <exception>
@@ -34,6 +35,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     const StartingSettings starting = LoadStartingSettings();
     if (!starting.problem.empty())
         Terminal::Error("ravelon: " + starting.problem + "\n");
+    // Screen readers are answered with COM objects, which this thread hands out.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     try {
         TLightF window(SystemPortOpener(starting.Source()));
         window.UseNetworkSettings(starting.network, starting.save);

@@ -44,6 +44,8 @@ struct Answer {
 // Dialogs are modal: the timer runs in their own message loop and answers them there.
 std::deque<Answer> answers;
 std::vector<std::wstring> dialogTexts;
+// The file types the last file dialog offered.
+std::vector<std::wstring> fileTypes;
 // What the next model's form gets done to it, given the form's window.
 std::deque<std::function<void(HWND form)>> formAnswers;
 
@@ -86,6 +88,14 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
                 SetWindowTextW(box, answer.fileName.c_str());
         }
         dialogTexts.push_back(L"file dialog");
+        fileTypes.clear();
+        HWND types = GetDlgItem(dialog, 0x470);
+        const int count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t type[256] = L"";
+            SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(type));
+            fileTypes.emplace_back(type);
+        }
     } else {
         std::wstring text;
         EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&text));
@@ -101,7 +111,10 @@ public:
     {
         answers.clear();
         dialogTexts.clear();
+        fileTypes.clear();
         formAnswers.clear();
+        // As the program does: screen readers are answered with COM objects.
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         timer_ = SetTimer(nullptr, 0, 10, AnswerDialogs);
         window_ = std::make_unique<TLightF>(SystemPortOpener(E131Source{}), MakeSystemStepTimer, [] { return std::vector<DevicePort>{}; });
         window_->beep = [this] { ++beeps_; };
@@ -113,6 +126,7 @@ public:
         window_.reset();
         KillTimer(nullptr, timer_);
         Pump();
+        CoUninitialize();
     }
 
     TLightF& Window() { return *window_; }
@@ -239,6 +253,57 @@ public:
                 count += pixels[static_cast<std::size_t>(y * width + x)] == color;
         }
         return count;
+    }
+
+    // How many pixels of the control's picture the test picks.
+    template <typename Pick>
+    int CountPixels(int id, Pick pick)
+    {
+        int width = 0;
+        const std::vector<COLORREF> pixels = Picture(id, width);
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), pick));
+    }
+
+    // The pixels around the control's edge, as it paints itself.
+    std::vector<COLORREF> EdgePixels(int id)
+    {
+        int width = 0;
+        const std::vector<COLORREF> pixels = Picture(id, width);
+        const int height = static_cast<int>(pixels.size()) / width;
+        std::vector<COLORREF> edge;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                    edge.push_back(pixels[static_cast<std::size_t>(y * width + x)]);
+            }
+        }
+        return edge;
+    }
+
+    // How much ink the control's font leaves for `text`: bold leaves more.
+    int Ink(int id, const std::wstring& text)
+    {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, 200, 40);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ oldBitmap = SelectObject(dc, canvas);
+        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Control(id), WM_GETFONT, 0, 0)));
+        RECT all{0, 0, 200, 40};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 2, 2, text.c_str(), static_cast<int>(text.size()));
+        int ink = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 200; ++x)
+                ink += GetPixel(dc, x, y) != RGB(255, 255, 255);
+        }
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(canvas);
+        DeleteDC(dc);
+        return ink;
     }
 
     COLORREF LampColor(int channel)
@@ -495,8 +560,108 @@ TEST_F(WindowSelfTest, ThePictureButtonsAreNamedForScreenReadersAndShowNoText)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(Said(button, CHILDID_SELF, &IAccessible::get_accName), Widen(std::string(TextOf(control).name)));
         button->Release();
-        EXPECT_NE(GetWindowLongW(Control(id), GWL_STYLE) & BS_ICON, 0) << "the picture alone shows";
+        // The picture alone shows: no text-coloured pixel outside the 16 x 16 middle.
+        int width = 0;
+        const std::vector<COLORREF> pixels = Picture(id, width);
+        const int height = static_cast<int>(pixels.size()) / width;
+        int text = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool inPicture = std::abs(2 * x + 1 - width) <= 16 && std::abs(2 * y + 1 - height) <= 16;
+                text += !inPicture && pixels[static_cast<std::size_t>(y * width + x)] == GetSysColor(COLOR_BTNTEXT);
+            }
+        }
+        EXPECT_EQ(text, 0) << id;
     }
+}
+
+TEST_F(WindowSelfTest, OnOffShowsAGreenTriangleWhileStoppedAndARedOneWhilePlaying)
+{
+    const auto green = [](COLORREF c) { return GetGValue(c) >= 128 && GetRValue(c) < 64 && GetBValue(c) < 64; };
+    const auto red = [](COLORREF c) { return GetRValue(c) >= 128 && GetGValue(c) < 64 && GetBValue(c) < 64; };
+    EXPECT_GT(CountPixels(TLightF::kONOFFBut, green), 20);
+    EXPECT_EQ(CountPixels(TLightF::kONOFFBut, red), 0);
+    Click(TLightF::kONOFFBut);
+    ASSERT_TRUE(Window().Timer().IsRunning());
+    EXPECT_GT(CountPixels(TLightF::kONOFFBut, red), 20);
+    EXPECT_EQ(CountPixels(TLightF::kONOFFBut, green), 0);
+    // Screen readers hear it held down while it plays, and its caption.
+    IAccessible* onOff = AccessibleOf(Control(TLightF::kONOFFBut));
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_NE(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
+    EXPECT_EQ(Said(onOff, CHILDID_SELF, &IAccessible::get_accName), L"OFF");
+    onOff->Release();
+    Click(TLightF::kONOFFBut);
+    EXPECT_GT(CountPixels(TLightF::kONOFFBut, green), 20);
+    onOff = AccessibleOf(Control(TLightF::kONOFFBut));
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_EQ(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
+    onOff->Release();
+    IAccessible* about = AccessibleOf(Control(TLightF::kAbbBut));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Said(about, CHILDID_SELF, &IAccessible::get_accName), L"About");
+    about->Release();
+}
+
+TEST_F(WindowSelfTest, CaptionsAreBoldAndTheSpeedButtonsFlatUntilTheMouseIsOver)
+{
+    // Against the examples' normal weight, in the same words.
+    const int normal = Ink(TLightF::kExample0, L"ON 100 About");
+    for (const int id : {TLightF::kONOFFBut, TLightF::kTimeLabel, TLightF::kAbbBut, TLightF::kExitBut})
+        EXPECT_GT(Ink(id, L"ON 100 About"), normal * 6 / 5) << id;
+
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto isFace = [face](COLORREF c) { return c == face; };
+    for (const int id : {TLightF::kLoadBut, TLightF::kSaveBut, TLightF::kFillBut, TLightF::kFillBut2, TLightF::kAddBut,
+                         TLightF::kRemBut, TLightF::kAbbBut, TLightF::kExitBut, TLightF::kONOFFBut}) {
+        const std::vector<COLORREF> edge = EdgePixels(id);
+        EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), isFace)) << "flat at rest: " << id;
+    }
+    // Under the mouse the edge shows, and goes when the mouse leaves.
+    SendMessageW(Control(TLightF::kAddBut), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    std::vector<COLORREF> edge = EdgePixels(TLightF::kAddBut);
+    EXPECT_FALSE(std::all_of(edge.begin(), edge.end(), isFace));
+    SendMessageW(Control(TLightF::kAddBut), WM_MOUSELEAVE, 0, 0);
+    edge = EdgePixels(TLightF::kAddBut);
+    EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), isFace));
+
+    // The frame around ON is raised: light above and left, shadow below and right.
+    int width = 0;
+    const std::vector<COLORREF> frame = Picture(TLightF::kBevel1, width);
+    EXPECT_EQ(frame.front(), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(frame.back(), GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(WindowSelfTest, ThePortListStandsAtTheLayoutsHeight)
+{
+    RECT box;
+    GetWindowRect(Control(TLightF::kLPTBox), &box);
+    EXPECT_EQ(box.bottom - box.top, 21);
+    EXPECT_EQ(SendMessageW(Control(TLightF::kLPTBox), CB_GETITEMHEIGHT, 0, 0), 13);
+    RECT client;
+    GetClientRect(Window().Handle(), &client);
+    EXPECT_EQ(client.right, TLightF::kClientWidth);
+    EXPECT_EQ(client.bottom, TLightF::kClientHeight);
+}
+
+TEST_F(WindowSelfTest, TheTitleBarIsActiveFromTheStartWithTheKeyboardOnTheGrid)
+{
+    // What the window was last told about its title bar.
+    static bool titleActive = false;
+    static WNDPROC original = nullptr;
+    titleActive = false;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        Window().Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_NCACTIVATE)
+                titleActive = wParam != FALSE;
+            return CallWindowProcW(original, hwnd, message, wParam, lParam);
+        })));
+    Window().Show(SW_SHOWNORMAL);
+    Pump();
+    EXPECT_TRUE(titleActive);
+    EXPECT_EQ(GetActiveWindow(), Window().Handle());
+    EXPECT_EQ(GetFocus(), Control(TLightF::kGrid));
+    SetWindowLongPtrW(Window().Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
 }
 
 TEST_F(WindowSelfTest, EveryWayOfClosingAsksWhilePlayingAndClosesOnYes)
@@ -557,6 +722,7 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
     Click(TLightF::kSaveBut);
     EXPECT_TRUE(answers.empty());
     ASSERT_TRUE(std::filesystem::exists(folder / "song.r"));
+    EXPECT_EQ(fileTypes, (std::vector<std::wstring>{L"Ravelon files (*.r)", L"All files"}));
 
     PressCell(WM_RBUTTONDOWN, 1, 2);
     PressCell(WM_LBUTTONDOWN, 1, 5);
