@@ -87,8 +87,9 @@ TEST_F(SerialPlaying, TheFirstStepWaitsForTheBoardToSayItIsReady)
 
     board.Send('R');
     Collect(board, [&] { return arrived.size() >= 10; });
+    // The tee records a byte once its write returns, which may be after the board has it.
+    ASSERT_TRUE(Eventually([&] { return port->Written().size() >= 10; }));
     const std::vector<std::uint8_t> written = port->Written();
-    ASSERT_GE(written.size(), 10u);
     EXPECT_EQ(std::vector<std::uint8_t>(arrived.begin(), arrived.begin() + 10), std::vector<std::uint8_t>(written.begin(), written.begin() + 10));
     EXPECT_EQ(arrived.front(), 0) << "playing starts at the first step once the board is ready";
 }
