@@ -1,5 +1,7 @@
 #include "ui/MessageBoxes.h"
 
+#include "window/WindowTexts.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -17,7 +19,7 @@ MessageBoxes MessageBoxes::Standard()
 {
     MessageBoxes boxes;
     boxes.confirm = [](QWidget* parent, const QString& question) {
-        const auto button = QMessageBox::question(parent, QApplication::translate("MessageBoxes", "Confirm"), question,
+        const auto button = QMessageBox::question(parent, QString::fromUtf8(kConfirmCaption), question,
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
     };

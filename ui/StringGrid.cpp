@@ -1,6 +1,7 @@
 #include "ui/StringGrid.h"
 
 #include "window/CellLook.h"
+#include "window/WindowTexts.h"
 
 #include "core/StepTable.h"
 #include "ui/StepScrollBar.h"
@@ -18,7 +19,7 @@ namespace {
 
 QFont GridFont()
 {
-    QFont font("Arial");
+    QFont font(QString::fromUtf8(kGridFont));
     font.setPixelSize(8);
     return font;
 }

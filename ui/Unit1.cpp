@@ -153,7 +153,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     Boxes = MessageBoxes::Standard();
 
     setWindowTitle(QString::fromStdString(WindowCaption()));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QString::fromUtf8(kWindowFont));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     setFont(font);
@@ -339,8 +339,7 @@ void TLightF::BuildExamples()
     Anchored(ExRadioGr, Anchor::TopAndBottom);
     examples_ = new QButtonGroup(ExRadioGr);
     examples_->setExclusive(true);
-    // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
-    constexpr std::size_t kPerColumn = 2;
+    constexpr std::size_t kPerColumn = kExamplesPerColumn;
     std::vector<QRadioButton*> radios;
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);

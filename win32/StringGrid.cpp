@@ -70,7 +70,7 @@ void StringGrid::SetDpi(int dpi)
     if (font_)
         DeleteObject(font_);
     font_ = CreateFontW(-MulDiv(8, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, Widen(kGridFont).c_str());
     UpdateScrollRange();
     Invalidate();
 }

@@ -228,13 +228,13 @@ void TLightF::BuildControls()
     // The list drops down below its 21 pixels.
     Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
 
-    // Two columns filled top to bottom: "Dot" and "Dot-back" on the left, "Line" and "All" on the right.
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);
-        const int left = i < 2 ? 16 : 88;
-        const int top = 175 + static_cast<int>(i % 2) * 15;
+        const bool leftColumn = i < kExamplesPerColumn;
+        const int left = leftColumn ? 16 : 88;
+        const int top = 175 + static_cast<int>(i % kExamplesPerColumn) * 15;
         const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-        Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (i < 2 ? 70 : 52), top + 15}, kTopOnly);
+        Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (leftColumn ? 70 : 52), top + 15}, kTopOnly);
     }
 
     HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
@@ -341,7 +341,7 @@ void TLightF::SetDpi(int dpi)
         if (*font)
             DeleteObject(*font);
     }
-    font_ = MakeFont(FW_NORMAL, L"MS Sans Serif");
+    font_ = MakeFont(FW_NORMAL, Widen(kWindowFont).c_str());
     // The bitmap face is not drawn bold at its small sizes on every system; its
     // outline successor always is, and looks the same.
     bold_ = MakeFont(FW_BOLD, L"Microsoft Sans Serif");
@@ -783,7 +783,7 @@ std::optional<Form::Values> TLightF::AskForm(const Form& form)
 
 bool TLightF::Confirm(const std::string& question)
 {
-    return MessageBoxW(hwnd_, Widen(question).c_str(), L"Confirm", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxW(hwnd_, Widen(question).c_str(), Widen(kConfirmCaption).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void TLightF::Inform(const std::string& text)

@@ -8,6 +8,7 @@
 #include "window/ControlStates.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,16 @@ std::optional<Shortcut> Mnemonic(std::string_view caption);
 // Escape closes the window only from the controls a user moves through with the keys it
 // means nothing to: the grid, the interval and the port list; never from the examples.
 bool EscapeCloses(Control focused);
+
+// The window's faces: its text in the old 8-point sans serif, the grid's in Arial (on
+// Linux, fontconfig gives Liberation Sans for it).
+inline constexpr const char* kWindowFont = "MS Sans Serif";
+inline constexpr const char* kGridFont = "Arial";
+// The caption of a question's box ("Quit now?", "Discard unsaved changes?").
+inline constexpr const char* kConfirmCaption = "Confirm";
+// The examples stand in two columns, filled top to bottom, so "Dot" and "Dot-back" are
+// on the left and "Line" and "All" on the right.
+inline constexpr std::size_t kExamplesPerColumn = 2;
 
 // The frames' captions, and the words for what has no control of its own.
 inline constexpr const char* kControlFrameCaption = "Control";
