@@ -14,6 +14,7 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr wchar_t kLookProperty[] = L"RavelonFlatButtonLook";
 
 struct Look {
+    std::wstring name;
     bool showsCaption = false;
     HICON glyph = nullptr;
     int glyphSize = 0;
@@ -41,18 +42,6 @@ std::wstring CaptionOf(HWND button)
     return text;
 }
 
-// The caption as it is read out: "&About" is "About", "&&" one "&".
-std::wstring ReadOut(const std::wstring& caption)
-{
-    std::wstring text;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == L'&' && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
-}
-
 LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
     auto* look = reinterpret_cast<Look*>(data);
@@ -73,8 +62,8 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
         return DefSubclassProc(button, WM_LBUTTONDOWN, wParam, lParam);
     case WM_GETOBJECT:
         // A push button that tells it is held down: an owner-drawn button could not.
-        return AccessibleControl::Answer(button, wParam, lParam, [button, look] {
-            return AccessibleFacts{ReadOut(CaptionOf(button)), L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L""};
+        return AccessibleControl::Answer(button, wParam, lParam, [look] {
+            return AccessibleFacts{look->name, L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L""};
         });
     case WM_NCDESTROY:
         RemoveWindowSubclass(button, FlatProc, kSubclassId);
@@ -91,9 +80,10 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace FlatButton {
 
-void Attach(HWND button, bool showsCaption)
+void Attach(HWND button, std::wstring name, bool showsCaption)
 {
     auto* look = new Look;
+    look->name = std::move(name);
     look->showsCaption = showsCaption;
     SetPropW(button, kLookProperty, look);
     SetWindowSubclass(button, FlatProc, kSubclassId, reinterpret_cast<DWORD_PTR>(look));

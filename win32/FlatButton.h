@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace FlatButton {
 
-// Turns an owner-drawn button into a flat one. Its text stays its name for screen
-// readers; it is painted only when `showsCaption`.
-void Attach(HWND button, bool showsCaption);
+// Turns an owner-drawn button into a flat one, which screen readers know by `name`;
+// its text is painted only when `showsCaption`.
+void Attach(HWND button, std::wstring name, bool showsCaption);
 // The picture, `size` pixels square; the caller keeps it alive while it shows.
 void SetGlyph(HWND button, HICON glyph, int size);
 // Held down, as a two-state button is while it is on.

@@ -238,7 +238,7 @@ void TLightF::BuildControls()
     }
 
     HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
-    FlatButton::Attach(onOff, true);
+    FlatButton::Attach(onOff, Wide(TextOf(Control::OnOff).name), true);
     for (const SpeedButton& button : kSpeedButtons) {
         // A button that shows only its picture keeps its name as its text, which screen
         // readers read and the button does not paint.
@@ -246,7 +246,7 @@ void TLightF::BuildControls()
         const bool pictureOnly = words.caption.empty();
         HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base,
                            button.anchor);
-        FlatButton::Attach(control, !pictureOnly);
+        FlatButton::Attach(control, Wide(words.name), !pictureOnly);
     }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {

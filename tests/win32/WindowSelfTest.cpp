@@ -585,11 +585,11 @@ TEST_F(WindowSelfTest, OnOffShowsAGreenTriangleWhileStoppedAndARedOneWhilePlayin
     ASSERT_TRUE(Window().Timer().IsRunning());
     EXPECT_GT(CountPixels(TLightF::kONOFFBut, red), 20);
     EXPECT_EQ(CountPixels(TLightF::kONOFFBut, green), 0);
-    // Screen readers hear it held down while it plays, and its caption.
+    // Screen readers hear it held down while it plays, by the name the other face gives it.
     IAccessible* onOff = AccessibleOf(Control(TLightF::kONOFFBut));
     ASSERT_NE(onOff, nullptr);
     EXPECT_NE(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
-    EXPECT_EQ(Said(onOff, CHILDID_SELF, &IAccessible::get_accName), L"OFF");
+    EXPECT_EQ(Said(onOff, CHILDID_SELF, &IAccessible::get_accName), L"Start / Stop");
     onOff->Release();
     Click(TLightF::kONOFFBut);
     EXPECT_GT(CountPixels(TLightF::kONOFFBut, green), 20);
