@@ -111,17 +111,26 @@ ParsedNetworkOutput ParseNetworkOutput(std::string_view url)
     return ParsedNetworkOutput{address, {}};
 }
 
+namespace {
+
+// The host, with its port where it is not the protocol's own; an IPv6 address in brackets
+// then, so the port does not read as a part of it.
+std::string HostAndPort(const NetworkAddress& address)
+{
+    const bool ipv6 = address.host.find(':') != std::string::npos;
+    std::string text = ipv6 && address.port != 0 ? "[" + address.host + "]" : address.host;
+    if (address.port != 0)
+        text.append(":").append(std::to_string(address.port));
+    return text;
+}
+
+} // namespace
+
 std::string NetworkOutputUrl(const NetworkAddress& address)
 {
     std::string url(address.protocol == NetworkProtocol::E131 ? kE131Scheme : kArtNetScheme);
     const bool ipv6 = address.host.find(':') != std::string::npos;
-    if (ipv6)
-        url.push_back('[');
-    url.append(address.host);
-    if (ipv6)
-        url.push_back(']');
-    if (address.port != 0)
-        url.append(":").append(std::to_string(address.port));
+    url.append(ipv6 && address.port == 0 ? "[" + address.host + "]" : HostAndPort(address));
     url.append("/").append(std::to_string(address.universe));
     url.append("?start=").append(std::to_string(address.start));
     url.append("&level=").append(std::to_string(address.level));
@@ -131,8 +140,11 @@ std::string NetworkOutputUrl(const NetworkAddress& address)
 
 std::string NetworkOutputName(const NetworkAddress& address)
 {
-    return std::string(address.protocol == NetworkProtocol::E131 ? "E1.31 " : "Art-Net ") + address.host + " u"
-         + std::to_string(address.universe);
+    std::string name = std::string(address.protocol == NetworkProtocol::E131 ? "E1.31 " : "Art-Net ") + HostAndPort(address) + " u"
+                     + std::to_string(address.universe);
+    if (address.start != kFirstStartChannel)
+        name += " ch" + std::to_string(address.start);
+    return name;
 }
 
 std::string NetworkAddressProblem(const NetworkAddress& address)

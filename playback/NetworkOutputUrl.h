@@ -21,7 +21,10 @@ struct ParsedNetworkOutput {
 
 ParsedNetworkOutput ParseNetworkOutput(std::string_view url);
 std::string NetworkOutputUrl(const NetworkAddress& address);
-// As the port list shows it: "E1.31 192.168.1.50 u1", "Art-Net lights.local u0".
+// The one name an output goes by, in the port list, on the message line and in
+// --list-ports: "E1.31 192.168.1.50 u1", "Art-Net lights.local:6455 u0 ch9" (a port
+// that is not the protocol's own, a start channel other than 1). Two outputs differ in
+// their names unless only their level or rate cap differs.
 std::string NetworkOutputName(const NetworkAddress& address);
 // What is wrong with the settings, in words for the user; "" when they can be used.
 std::string NetworkAddressProblem(const NetworkAddress& address);

@@ -46,13 +46,17 @@ void NetworkSender::KeepAlive(Clock::time_point now)
 
 void NetworkSender::Terminate()
 {
-    if (!latest_ || !socket_.IsOpen() || address_.protocol != NetworkProtocol::E131)
-        return;
-    for (int i = 0; i < kTerminatePackets; ++i) {
-        if (socket_.Send(Packet(E131Stream::Terminated)) != UdpSocket::Sent::Sent)
-            return;
-        ++e131Sequence_;
+    if (latest_ && socket_.IsOpen() && address_.protocol == NetworkProtocol::E131) {
+        // The last step goes with them: a controller that shows a terminated frame's slots
+        // for a moment shows what it showed.
+        for (int i = 0; i < kTerminatePackets; ++i) {
+            if (socket_.Send(Packet(E131Stream::Terminated)) != UdpSocket::Sent::Sent)
+                break;
+            ++e131Sequence_;
+        }
     }
+    latest_.reset();
+    shown_.reset();
 }
 
 PortState NetworkSender::SendFrame(Clock::time_point now, E131Stream stream)
@@ -76,6 +80,7 @@ PortState NetworkSender::SendFrame(Clock::time_point now, E131Stream stream)
     // schedule starts again from now.
     lastFrame_ = lastFrame_ && now - *lastFrame_ < framePeriod_ + framePeriod_ / 4 ? *lastFrame_ + framePeriod_ : now;
     latestSent_ = true;
+    shown_ = latest_;
     ++e131Sequence_;
     artNetSequence_ = artNetSequence_ == 255 ? 1 : static_cast<std::uint8_t>(artNetSequence_ + 1);
     return PortState::Written;

@@ -38,8 +38,11 @@ public:
     // While stopped: sends the latest step if it has not gone out yet (once the cap
     // allows), or again when the last frame is a keep-alive period old.
     void KeepAlive(Clock::time_point now);
-    // E1.31 only: tells the controller the stream ends. Art-Net has no such packet.
+    // Ends the stream: nothing more goes out until the next step. For E1.31 the controller
+    // is told so; Art-Net has no such packet, and the controller lets go once it times out.
     void Terminate();
+    // The step of the last frame that went out: none before the first, or after the end.
+    std::optional<std::uint8_t> Shown() const { return shown_; }
     int LastError() const { return lastError_; }
 
 private:
@@ -58,6 +61,7 @@ private:
 
     std::optional<std::uint8_t> latest_;  // none before the first step
     bool latestSent_ = false;
+    std::optional<std::uint8_t> shown_;
     std::optional<Clock::time_point> lastFrame_;
     std::uint8_t e131Sequence_ = 0;   // 0-255, wrapping
     std::uint8_t artNetSequence_ = 1;  // 1-255, wrapping to 1: 0 would turn the receiver's check off

@@ -8,13 +8,15 @@
 // keep-alive thread between Close and the next Open or the end. Open stops and joins
 // the keep-alive thread before the output thread's first write; Close is the output
 // thread's last call, and the keep-alive thread starts after it. Thread start and join
-// order the two, so the sender itself needs no lock.
+// order the two, so the sender itself needs no lock. A test flash (Flash) is made on the
+// window's thread, which owns the sender as the output thread would, between runs.
 
 #include "playback/NetworkSender.h"
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class NetworkWriter final : public PortWriter {
@@ -33,10 +35,14 @@ public:
     PortReady Open(const std::function<bool()>& stopping) override;
     void Close() override;
     PortState Write(std::uint8_t value) override;
+    // Shows `value` until `hold` has passed, then the step shown before, or, with none,
+    // ends the stream (E1.31) or falls silent (Art-Net).
+    PortState Flash(std::uint8_t value, std::chrono::milliseconds hold) override;
     int LastError() const override { return sender_.LastError(); }
 
 private:
     void StopKeepingAlive();
+    void StartKeepingAlive();
     void KeepAlive();
 
     NetworkSender sender_;
@@ -45,4 +51,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopKeepingAlive_ = false;  // guarded by mutex_
+    // While a flash shows: when it ends, and what is shown after it (none: the stream
+    // ends). Owned as the sender is.
+    std::optional<Clock::time_point> flashEnds_;
+    std::optional<std::uint8_t> shownAfterFlash_;
 };

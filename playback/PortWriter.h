@@ -8,6 +8,7 @@
 // step tries again. A device that resets or costs much to open (a serial board,
 // an FTDI chip) is held open from ON to OFF instead, through Open and Close.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,18 @@ public:
     // Called on the output thread when it ends: after it the device is free for others.
     virtual void Close() {}
     virtual PortState Write(std::uint8_t value) = 0;
+    // A test of the port from the window's thread, while no run plays to this writer:
+    // shows `value` for about `hold`, then lets go, and the writer stays usable. A device
+    // that keeps what it was given just takes the byte; a network output shows the step it
+    // showed before again, or ends its stream where it showed none.
+    virtual PortState Flash(std::uint8_t value, std::chrono::milliseconds hold)
+    {
+        static_cast<void>(hold);
+        static_cast<void>(Open([] { return true; }));
+        const PortState state = Write(value);
+        Close();
+        return state;
+    }
     // Why the last write that came back Unavailable failed: the system's error code
     // (errno, or GetLastError() on Windows). Asked right after that write, by the
     // thread that made it.

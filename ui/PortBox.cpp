@@ -1,7 +1,11 @@
 #include "ui/PortBox.h"
 
+#include "window/MiddleCut.h"
+
 #include <QAbstractItemView>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QtConcurrent/QtConcurrentRun>
 
 PortBox::PortBox(QWidget* parent)
@@ -42,7 +46,30 @@ void PortBox::showPopup()
 {
     // While playing the list is disabled and cannot drop down: the chosen port stays put.
     Refresh();
+    emit opening();
     QComboBox::showPopup();
+}
+
+QString PortBox::ClosedText(int width) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return QString::fromStdString(CutInTheMiddle(currentText().toStdString(), [&metrics, width](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text)) <= width;
+    }));
+}
+
+void PortBox::paintEvent(QPaintEvent*)
+{
+    // As QComboBox paints itself, with the name cut to the room its style gives the text.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the label a pixel in from each side.
+    option.currentText = ClosedText(room.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void PortBox::Show(const std::vector<PortListEntry>& entries, int chosen)

@@ -35,12 +35,20 @@ public:
     void Show(const std::vector<PortListEntry>& entries, int chosen);
 
     void showPopup() override;
+    // The chosen entry's name as the closed box shows it in `width` pixels: cut in the
+    // middle where it is too long (its hint shows it whole).
+    QString ClosedText(int width) const;
 
 signals:
+    // The list is about to drop down: the model lists what is there now.
+    void opening();
     // The user made another entry current: a port, or Add or Remove.
     void picked(int index);
     // A search ended with these devices, on the window's thread.
     void devicesFound(const std::vector<DevicePort>& devices);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::vector<PortListEntry> shown_;

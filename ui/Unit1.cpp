@@ -311,6 +311,7 @@ void TLightF::BuildControlGroup()
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
     connect(LPTBox, &PortBox::picked, this, [this](int index) { model_->PortPicked(index); });
     connect(LPTBox, &PortBox::devicesFound, this, [this](const std::vector<DevicePort>& devices) { model_->PortsFound(devices); });
+    connect(LPTBox, &PortBox::opening, this, [this] { model_->PortListOpens(); });
 
     TimeLabel = new QLabel(QStringLiteral("100"), CtrlGroup);
     TimeLabel->setGeometry(16, 88, 105, 13);
@@ -696,9 +697,9 @@ std::optional<Form::Values> TLightF::AskForm(const Form& form)
     return FormDialogs(this, form);
 }
 
-void TLightF::UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save)
+void TLightF::UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save, const std::string& problem)
 {
-    model_->UseNetworkSettings(std::move(settings), std::move(save));
+    model_->UseNetworkSettings(std::move(settings), std::move(save), problem);
 }
 
 void TLightF::PlayToNetworkOutput(const NetworkAddress& output)

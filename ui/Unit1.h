@@ -105,7 +105,8 @@ public:
     std::function<std::optional<Form::Values>(QWidget* parent, const Form& form)> FormDialogs = FormDialog::Ask;
 
     // The network outputs remembered from the last run, and where they are kept.
-    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save);
+    // `problem`: why the outputs will not be remembered, "" when they will.
+    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save, const std::string& problem = "");
     // Chooses a network output for this run only (--output): listed, not remembered.
     void PlayToNetworkOutput(const NetworkAddress& output);
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ravelon: %s\n", starting.problem.c_str());
     try {
         TLightF window(SystemPortOpener(starting.Source()));
-        window.UseNetworkSettings(starting.network, starting.save);
+        window.UseNetworkSettings(starting.network, starting.save, starting.problem);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
         LightF = &window;

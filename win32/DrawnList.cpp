@@ -1,5 +1,8 @@
 #include "win32/DrawnList.h"
 
+#include "win32/WideText.h"
+#include "window/MiddleCut.h"
+
 #include <algorithm>
 #include <string>
 
@@ -22,6 +25,16 @@ void DrawItem(const DRAWITEMSTRUCT& item)
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         RECT textArea = area;
         textArea.left += 2;
+        // The closed list cuts a long name in the middle; the list's hint shows it whole.
+        if (item.itemState & ODS_COMBOBOXEDIT) {
+            const LONG room = textArea.right - textArea.left;
+            text = Widen(CutInTheMiddle(Narrow(text), [dc, room](const std::string& candidate) {
+                const std::wstring wide = Widen(candidate);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+                return size.cx <= room;
+            }));
+        }
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,23 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
         return std::nullopt;
     const auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
     constexpr int kRow = 26;
-    constexpr int kWidth = 320;
+    constexpr int kFieldWidth = 184;
+    // The labels' column is as wide as the widest label in the window's font, so none is
+    // cut ("Controller's IP address or name"); the fields and the form follow it.
+    int labelWidth = 110;
+    if (HDC screen = GetDC(nullptr)) {
+        const HGDIOBJ before = SelectObject(screen, font);
+        for (const FormField& field : form.fields) {
+            const std::wstring label = Widen(field.label);
+            SIZE size{};
+            GetTextExtentPoint32W(screen, label.c_str(), static_cast<int>(label.size()), &size);
+            labelWidth = std::max(labelWidth, MulDiv(size.cx, 96, dpi) + 4);
+        }
+        SelectObject(screen, before);
+        ReleaseDC(nullptr, screen);
+    }
+    const int fieldLeft = 10 + labelWidth + 4;
+    const int kWidth = fieldLeft + kFieldWidth + 12;
     const int rows = static_cast<int>(form.fields.size());
     const int clientHeight = 12 + rows * kRow + 40 + 36;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -117,9 +134,9 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
     for (int i = 0; i < rows; ++i) {
         const FormField& field = form.fields[static_cast<std::size_t>(i)];
         const int top = 12 + i * kRow;
-        child(WC_STATICW, Widen(field.label), SS_LEFT, 0, 10, top + 3, 110, 16);
+        child(WC_STATICW, Widen(field.label), SS_LEFT, 0, 10, top + 3, labelWidth, 16);
         if (field.kind == FormField::Kind::Choice) {
-            HWND list = child(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 100 + i, 124, top, 184, 200);
+            HWND list = child(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 100 + i, fieldLeft, top, kFieldWidth, 200);
             for (std::size_t c = 0; c < field.choices.size(); ++c) {
                 SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(field.choices[c]).c_str()));
                 if (field.choices[c] == field.value)
@@ -127,16 +144,16 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
             }
             open.fields.push_back(list);
         } else {
-            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100 + i, 124, top, 184, 20));
+            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100 + i, fieldLeft, top, kFieldWidth, 20));
         }
     }
     const int below = 12 + rows * kRow;
-    open.message = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 10, below, 298, 36);
+    open.message = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 10, below, kWidth - 22, 36);
     const int buttons = below + 40;
     child(WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kOk, 10, buttons, 70, 24);
     child(WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kCancel, 86, buttons, 70, 24);
     if (!form.action.empty())
-        child(WC_BUTTONW, Widen(form.action), BS_PUSHBUTTON | WS_TABSTOP, kAction, 208, buttons, 100, 24);
+        child(WC_BUTTONW, Widen(form.action), BS_PUSHBUTTON | WS_TABSTOP, kAction, kWidth - 112, buttons, 100, 24);
 
     // Modal: the window waits under it, as it does under a message box.
     EnableWindow(owner, FALSE);

@@ -501,6 +501,7 @@ void TLightF::Command(int id, int code, HWND from)
     }
     if (id == kLPTBox) {
         if (code == CBN_DROPDOWN) {
+            model_->PortListOpens();
             RefreshPorts();
         } else if (code == CBN_SELCHANGE) {
             model_->PortPicked(static_cast<int>(SendMessageW(from, CB_GETCURSEL, 0, 0)));

@@ -84,9 +84,10 @@ public:
     void Show(int how);
     void LoadFile(const std::string& name) { model_->Load(name); }
     // The network outputs remembered from the last run, and where they are kept.
-    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save)
+    // `problem`: why the outputs will not be remembered, "" when they will.
+    void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save, const std::string& problem = "")
     {
-        model_->UseNetworkSettings(std::move(settings), std::move(save));
+        model_->UseNetworkSettings(std::move(settings), std::move(save), problem);
     }
     // Chooses a network output for this run only (--output): listed, not remembered.
     void PlayToNetworkOutput(const NetworkAddress& output) { model_->PlayToNetworkOutput(output); }

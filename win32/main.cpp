@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     try {
         TLightF window(SystemPortOpener(starting.Source()));
-        window.UseNetworkSettings(starting.network, starting.save);
+        window.UseNetworkSettings(starting.network, starting.save, starting.problem);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
         window.Show(show);

@@ -152,8 +152,9 @@ std::vector<PortReport> ProbeNetworkOutputs()
             result = lookups[i].Current();
         }
         PortReport report;
-        report.port = NetworkOutputUrl(read.settings.outputs[i]);
-        report.device = result.address;
+        // By the name the window lists it by; the address a name resolved to follows it.
+        report.port = NetworkOutputName(read.settings.outputs[i]);
+        report.device = result.address == read.settings.outputs[i].host ? std::string() : result.address;
         report.usable = result.state == HostLookup::State::Found;
         report.reason = result.state == HostLookup::State::Pending ? "no answer from the name server" : "the host's name does not resolve";
         reports.push_back(std::move(report));

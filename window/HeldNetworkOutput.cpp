@@ -12,3 +12,10 @@ std::shared_ptr<PortWriter> HeldNetworkOutput::WriterFor(const PortAddress& addr
     }
     return writer;
 }
+
+std::shared_ptr<PortWriter> HeldNetworkOutput::SameStream(const NetworkAddress& output) const
+{
+    const bool same = Holding() && address_.protocol == output.protocol && address_.host == output.host
+                   && address_.port == output.port && address_.universe == output.universe;
+    return same ? writer_ : nullptr;
+}

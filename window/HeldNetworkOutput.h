@@ -20,6 +20,9 @@ public:
     // The output held; only while Holding.
     const NetworkAddress& Address() const { return address_; }
     bool Holds(const PortAddress& address) const { return Holding() && PortAddress(address_) == address; }
+    // The held writer where it sends the stream `output` would: the same protocol, host,
+    // port and universe, whatever the channels and level. None otherwise.
+    std::shared_ptr<PortWriter> SameStream(const NetworkAddress& output) const;
     void LetGo() { writer_.reset(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "window/NetworkSettings.h"
 
+#include "patterns/FileLock.h"
 #include "patterns/FileReplacement.h"
 #include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
@@ -7,12 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <span>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kCidKey = "cid ";
+// Another window saves in milliseconds: one that holds the lock this long is stuck.
+constexpr std::chrono::seconds kLockBound{5};
 
 int HexDigit(char c)
 {
@@ -58,6 +62,17 @@ int ReadWhole(const std::string& name, std::string& text, bool& tooLarge)
 }
 
 } // namespace
+
+void ApplyNetworkOutputChanges(std::vector<NetworkAddress>& outputs, const std::vector<NetworkOutputChange>& changes)
+{
+    for (const NetworkOutputChange& change : changes) {
+        const auto found = std::find(outputs.begin(), outputs.end(), change.output);
+        if (change.kind == NetworkOutputChange::Kind::Add && found == outputs.end())
+            outputs.push_back(change.output);
+        else if (change.kind == NetworkOutputChange::Kind::Remove && found != outputs.end())
+            outputs.erase(found);
+    }
+}
 
 Cid NewCid(std::random_device& random)
 {
@@ -206,4 +221,31 @@ int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settin
     if (const int error = replacement.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); error != 0)
         return error;
     return replacement.Commit();
+}
+
+int UpdateNetworkSettingsIn(const std::string& folder, const std::vector<NetworkOutputChange>& changes,
+                            const std::optional<Cid>& cidIfNone, ReadNetworkSettings& after)
+{
+    FileLock lock;
+    if (const int error = lock.Take(folder + "/" + std::string(kNetworkSettingsLock), kLockBound); error != 0)
+        return error;
+    if (const int error = ReadNetworkSettingsIn(folder, after); error != 0)
+        return error;
+    if (after.refusal != ReadNetworkSettings::Refusal::None)
+        return 0;
+    std::vector<NetworkAddress> outputs = after.settings.outputs;
+    ApplyNetworkOutputChanges(outputs, changes);
+    // A file is never written without a CID: one is given with every change.
+    const bool givesCid = !after.hasCid && cidIfNone;
+    if ((outputs == after.settings.outputs || !(after.hasCid || givesCid)) && !givesCid)
+        return 0;
+    NetworkSettings settings = after.settings;
+    settings.outputs = std::move(outputs);
+    if (givesCid)
+        settings.cid = *cidIfNone;
+    if (const int error = SaveNetworkSettings(folder, settings); error != 0)
+        return error;
+    after.settings = std::move(settings);
+    after.hasCid = after.hasCid || givesCid;
+    return 0;
 }

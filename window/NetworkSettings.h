@@ -12,6 +12,11 @@
 // a line cut short at the end of the file) is kept as it stands and written back; a file
 // without a CID gets a new one. The file is replaced whole, through a temporary file
 // renamed into place, so a save that fails leaves the last one as it was.
+//
+// Several windows may run at once on one file. Each saves only what it changed, the
+// outputs it added and removed, into the file as it stands then: under a lock on a file
+// of its own (network-outputs.lock), it reads the file again, applies its changes and
+// replaces the file, so no window's outputs are lost to another's save.
 
 #include "playback/E131Packet.h"
 #include "playback/PortAddress.h"
@@ -24,6 +29,7 @@
 #include <vector>
 
 inline constexpr std::string_view kNetworkSettingsFile = "network-outputs";
+inline constexpr std::string_view kNetworkSettingsLock = "network-outputs.lock";
 
 struct NetworkSettings {
     Cid cid{};
@@ -32,6 +38,24 @@ struct NetworkSettings {
     std::vector<std::string> otherLines;
 
     bool operator==(const NetworkSettings&) const = default;
+};
+
+// An output the user added or removed in one window, to be applied to the file as
+// it stands when that window saves.
+struct NetworkOutputChange {
+    enum class Kind { Add, Remove };
+    Kind kind = Kind::Add;
+    NetworkAddress output;
+
+    bool operator==(const NetworkOutputChange&) const = default;
+};
+// In order: an output added is listed once, at the end; one removed goes wherever it is.
+void ApplyNetworkOutputChanges(std::vector<NetworkAddress>& outputs, const std::vector<NetworkOutputChange>& changes);
+
+// What the file holds once a window's changes are in it, or why they could not be kept.
+struct SavedNetworkSettings {
+    std::string problem;       // "" when the changes were kept
+    NetworkSettings settings;  // the file's, when they were
 };
 
 // A version 4 (random) UUID.
@@ -59,3 +83,11 @@ std::string WhyLeftAlone(ReadNetworkSettings::Refusal refusal);
 // (StartingSettings.h makes and keeps the CID.)
 int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read);
 int SaveNetworkSettings(const std::string& folder, const NetworkSettings& settings);
+// Under the lock, reads the file as it stands, applies `changes` to it and replaces it,
+// where that changes its outputs or where it has no CID yet and `cidIfNone` is given
+// (changes are written only with a CID: give one with them).
+// `after` is the file as it stands afterwards; a file refused (see Refusal) is left as
+// it is, and so are its bytes where nothing changed. 0, or the system's error code
+// (LockBusyError() when another process kept the lock too long).
+int UpdateNetworkSettingsIn(const std::string& folder, const std::vector<NetworkOutputChange>& changes,
+                            const std::optional<Cid>& cidIfNone, ReadNetworkSettings& after);

@@ -2,6 +2,7 @@
 
 #include "playback/NetworkOutputUrl.h"
 #include "window/NetworkOutputForm.h"
+#include "window/WindowTexts.h"
 
 #include <algorithm>
 
@@ -67,13 +68,21 @@ void PortListModel::ShowDevices(const std::vector<DevicePort>& devices)
     Rebuild(chosen.address);
 }
 
-void PortListModel::ShowNetworkOutputs(const std::vector<NetworkAddress>& kept, const std::optional<NetworkAddress>& runOutput)
+void PortListModel::ShowNetworkOutputs(const std::vector<NetworkAddress>& kept, const std::optional<NetworkAddress>& runOutput,
+                                       const std::optional<NetworkAddress>& removedHere)
 {
+    const PortAddress chosen = ChosenPort().address;
+    const auto listed = [this](const NetworkAddress& output) {
+        return std::find(networkOutputs_.begin(), networkOutputs_.end(), output) != networkOutputs_.end();
+    };
     networkOutputs_ = kept;
     removable_ = !kept.empty();
-    if (runOutput && std::find(kept.begin(), kept.end(), *runOutput) == kept.end())
+    if (runOutput && !listed(*runOutput))
         networkOutputs_.push_back(*runOutput);
-    Rebuild(ChosenPort().address);
+    const auto* chosenOutput = std::get_if<NetworkAddress>(&chosen);
+    if (chosenOutput && !listed(*chosenOutput) && !(removedHere && *removedHere == *chosenOutput))
+        networkOutputs_.push_back(*chosenOutput);
+    Rebuild(chosen);
 }
 
 void PortListModel::Rebuild(const PortAddress& chosen)
@@ -83,7 +92,7 @@ void PortListModel::Rebuild(const PortAddress& chosen)
         entries_.push_back({Entry::Kind::Port, port.Name(), "", port});
     entries_.insert(entries_.end(), devices_.begin(), devices_.end());
     for (const NetworkAddress& output : networkOutputs_)
-        entries_.push_back({Entry::Kind::Port, NetworkOutputName(output), NetworkOutputUrl(output), output});
+        entries_.push_back({Entry::Kind::Port, NetworkOutputName(output), NetworkOutputHint(output), output});
     entries_.push_back({Entry::Kind::AddNetworkOutput, kAddNetworkOutput, "", {}});
     if (removable_)
         entries_.push_back({Entry::Kind::RemoveNetworkOutput, kRemoveNetworkOutput, "", {}});

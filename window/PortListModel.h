@@ -4,8 +4,9 @@
 // with the system's description as its hint), the network outputs the user added,
 // the one given for this run only, then the entries that add and remove outputs.
 // Devices are found again and again and outputs come and go: the chosen port stays
-// chosen through all of it, but for an output that is removed, whose place the first
-// parallel port takes.
+// chosen through all of it, but for an output the user removes in this window, whose
+// place the first parallel port takes; an output another window removed stays listed
+// while it is chosen, as a device that went does.
 
 #include "playback/DevicePort.h"
 #include "window/PortListEntry.h"
@@ -34,9 +35,11 @@ public:
     // Puts the devices just found after the parallel ports. A chosen device that has
     // gone stays listed and chosen: playing to it retries until it is back.
     void ShowDevices(const std::vector<DevicePort>& devices);
-    // The outputs the user keeps, then the run's own where it is not among them. Only
-    // kept outputs can be removed, so the Remove entry is there only while there are some.
-    void ShowNetworkOutputs(const std::vector<NetworkAddress>& kept, const std::optional<NetworkAddress>& runOutput);
+    // The outputs the user keeps, then the run's own where it is not among them, then the
+    // chosen one where it is neither and is not `removedHere`. Only kept outputs can be
+    // removed, so the Remove entry is there only while there are some.
+    void ShowNetworkOutputs(const std::vector<NetworkAddress>& kept, const std::optional<NetworkAddress>& runOutput,
+                            const std::optional<NetworkAddress>& removedHere = std::nullopt);
 
 private:
     void Rebuild(const PortAddress& chosen);

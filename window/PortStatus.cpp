@@ -9,6 +9,17 @@ PortStatus::PortStatus(WindowView& view, Clock now)
 {
 }
 
+void PortStatus::Note(std::string note)
+{
+    note_ = std::move(note);
+    ShowMessageLine();
+}
+
+void PortStatus::ShowMessageLine()
+{
+    view_.ShowPortProblem(shownProblem_.empty() ? note_ : shownProblem_);
+}
+
 void PortStatus::Chosen(const PortAddress& address)
 {
     address_ = address;
@@ -58,12 +69,12 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
         // A port that failed and works again within one look is not worth a message.
         if (latest != PortState::Written) {
             shownProblem_ = reason_;
-            view_.ShowPortProblem(shownProblem_);
+            ShowMessageLine();
         }
     }
     if (latest == PortState::Written && !shownProblem_.empty()) {
         shownProblem_.clear();
-        view_.ShowPortProblem(shownProblem_);
+        ShowMessageLine();
     }
     ShowHint(latest);
 }

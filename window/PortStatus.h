@@ -25,6 +25,9 @@ public:
 
     explicit PortStatus(WindowView& view, Clock now = std::chrono::steady_clock::now);
 
+    // What the message line says while no port fails ("" for nothing): that the network
+    // outputs will not be remembered, and why.
+    void Note(std::string note);
     // Another port was chosen: the hint names its kind.
     void Chosen(const PortAddress& address);
     // A run starts on `port`, through `device`; `droppedNote` is "" where every step goes out.
@@ -37,6 +40,8 @@ public:
 
 private:
     void ShowHint(PortState latest);
+    // The port's failure on the message line, or the note while there is none.
+    void ShowMessageLine();
 
     WindowView& view_;
     Clock now_;
@@ -53,6 +58,7 @@ private:
     std::string shownHint_;
     // The failure the window shows, until the port works again.
     std::string shownProblem_;
+    std::string note_;
     std::string droppedNote_;
     PortState shownState_ = PortState::Unknown;
 };

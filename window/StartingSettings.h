@@ -18,9 +18,9 @@ inline constexpr const char* kE131SourceName = "Ravelon";
 
 struct StartingSettings {
     NetworkSettings network;
-    // Keeps the network outputs for the next run: "", or why they could not be kept.
+    // Saves a window's changes into the file as it stands, and reads it again (no changes).
     NetworkOutputs::Saver save;
-    // Why the outputs cannot be remembered, for the terminal; "" when they can.
+    // Why the outputs cannot be remembered, for the terminal and the window; "" when they can.
     std::string problem;
 
     // How controllers know this installation: its CID and the program's name.

@@ -33,7 +33,12 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
     , player_(std::move(makeTimer))
     , closing_([this] { return player_.IsRunning() || unsaved_.Any(); }, [this] { return MayClose(); }, [this] { view_.Close(); })
     , portStatus_(view)
-    , networkOutputs_(view, openPort_)
+    , networkOutputs_(view, openPort_, [this](const NetworkAddress& output) -> std::shared_ptr<PortWriter> {
+        // Between runs only: while a run's thread may still write to it, it is not the window's.
+        if (player_.IsRunning() || !player_.LastRunFinished())
+            return nullptr;
+        return heldOutput_.SameStream(output);
+    })
 {
 }
 
@@ -69,6 +74,12 @@ void WindowModel::PortsFound(const std::vector<DevicePort>& devices)
     ShowPorts(before);
 }
 
+void WindowModel::PortListOpens()
+{
+    networkOutputs_.Refresh();
+    ListNetworkOutputs();
+}
+
 void WindowModel::PortPicked(int index)
 {
     const PortAddress before = ports_.ChosenPort().address;
@@ -90,10 +101,10 @@ void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
     ListNetworkOutputs(output);
 }
 
-void WindowModel::ListNetworkOutputs(const std::optional<NetworkAddress>& choose)
+void WindowModel::ListNetworkOutputs(const std::optional<NetworkAddress>& choose, const std::optional<NetworkAddress>& removedHere)
 {
     const PortAddress before = ports_.ChosenPort().address;
-    ports_.ShowNetworkOutputs(networkOutputs_.Kept(), networkOutputs_.RunOutput());
+    ports_.ShowNetworkOutputs(networkOutputs_.Kept(), networkOutputs_.RunOutput(), removedHere);
     if (choose)
         ports_.ChooseAddress(*choose);
     ShowPorts(before);
@@ -356,10 +367,11 @@ std::string WindowModel::GridHint(int column, int row) const
     return CellHint(column, row, steps_.RowCount());
 }
 
-void WindowModel::UseNetworkSettings(NetworkSettings settings, SettingsSaver save)
+void WindowModel::UseNetworkSettings(NetworkSettings settings, SettingsSaver save, const std::string& problem)
 {
     networkOutputs_.Use(std::move(settings), std::move(save));
     ListNetworkOutputs();
+    portStatus_.Note(problem.empty() ? problem : view_.DisplayText(problem));
 }
 
 std::optional<NetworkAddress> WindowModel::AddNetworkOutput()
@@ -378,7 +390,7 @@ std::optional<NetworkAddress> WindowModel::RemoveNetworkOutput()
     // A removed output lets go of its controller, unless it is playing now; then when it stops and another port plays.
     if (heldOutput_.Holds(*removed) && !player_.IsRunning())
         heldOutput_.LetGo();
-    ListNetworkOutputs();
+    ListNetworkOutputs(std::nullopt, removed);
     return removed;
 }
 

@@ -61,6 +61,9 @@ public:
     const PortListModel& Ports() const { return ports_; }
     // The devices the face's search found, listed after the parallel ports.
     void PortsFound(const std::vector<DevicePort>& devices);
+    // The list drops down: the network outputs are read again, so those other windows
+    // added show and those they removed go; the chosen port stays chosen.
+    void PortListOpens();
     // The user picked the list's entry at `index`: a port to play to, or Add or Remove.
     void PortPicked(int index);
     // Lists and chooses an output for this run only (--output): played to, not remembered.
@@ -108,7 +111,9 @@ public:
     std::string GridHint(int column, int row) const;
 
     // Network outputs.
-    void UseNetworkSettings(NetworkSettings settings, SettingsSaver save);
+    // `problem`: why changes will not be remembered ("" when they will), which the
+    // message line says while no port fails.
+    void UseNetworkSettings(NetworkSettings settings, SettingsSaver save, const std::string& problem = "");
     const std::vector<NetworkAddress>& KeptNetworkOutputs() const { return networkOutputs_.Kept(); }
     // Asks for a new output in the network output's form; the output added and chosen, or nothing.
     std::optional<NetworkAddress> AddNetworkOutput();
@@ -134,8 +139,10 @@ private:
     void FollowChosenPort();
     // Shows the port list, and follows its choice where it moved to another port.
     void ShowPorts(const PortAddress& chosenBefore);
-    // Lists the network outputs anew, choosing `choose` where given.
-    void ListNetworkOutputs(const std::optional<NetworkAddress>& choose = std::nullopt);
+    // Lists the network outputs anew, choosing `choose` where given. The chosen output
+    // stays listed though others removed it, but for one the user removed here.
+    void ListNetworkOutputs(const std::optional<NetworkAddress>& choose = std::nullopt,
+                            const std::optional<NetworkAddress>& removedHere = std::nullopt);
     // The hint's note while playing to a network output faster than its cap takes steps.
     std::string DroppedNote() const;
 

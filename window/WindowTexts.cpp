@@ -2,6 +2,7 @@
 
 #include "core/StepTable.h"
 #include "core/Version.h"
+#include "playback/NetworkOutputUrl.h"
 
 namespace {
 
@@ -113,14 +114,24 @@ std::string ControlsEscaped(std::string_view text)
     return shown;
 }
 
+std::string UnrememberedOutputsText(const std::string& why)
+{
+    return "Network outputs added or removed in this run will not be remembered: " + why + ".";
+}
+
+std::string NetworkOutputHint(const NetworkAddress& output)
+{
+    return NetworkOutputName(output) + '\n' + NetworkOutputUrl(output);
+}
+
 std::string PortHint(const PortAddress& chosen)
 {
     if (std::holds_alternative<SerialAddress>(chosen))
         return "Select serial board (the lights firmware, 115200 baud)";
     if (std::holds_alternative<FtdiAddress>(chosen))
         return "Select FTDI chip (bit-bang: D0-D7 are the channels)";
-    if (std::holds_alternative<NetworkAddress>(chosen))
-        return "Select network output (E1.31 or Art-Net to a light controller)";
+    if (const auto* output = std::get_if<NetworkAddress>(&chosen))
+        return "Select network output (E1.31 or Art-Net to a light controller)\n" + NetworkOutputName(*output);
     return kPortHint;
 }
 

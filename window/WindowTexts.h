@@ -81,6 +81,14 @@ inline constexpr const char* kPortProblemName = "Why the lights stay dark";
 // name from outside (a host typed in a form, a device's) must not steer a terminal.
 std::string ControlsEscaped(std::string_view text);
 
+// Said on the terminal and the message line when the network outputs' file cannot be
+// kept, with why: the outputs of this run stay in memory.
+std::string UnrememberedOutputsText(const std::string& why);
+
+// A network output's entry in the port list as its hint shows it: its name whole, which
+// the closed list may cut, and its line as the settings file keeps it.
+std::string NetworkOutputHint(const NetworkAddress& output);
+
 // The port list's hint while a port of this kind is chosen and works.
 std::string PortHint(const PortAddress& chosen);
 

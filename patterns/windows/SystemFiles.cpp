@@ -22,25 +22,6 @@ SystemHandle Opened(HANDLE handle)
     return SystemHandle(handle == INVALID_HANDLE_VALUE ? kNoHandle : handle);
 }
 
-// Nothing when the name is not valid UTF-8, with the reason left for LastError().
-// A long name comes in the extended form, which Windows 7 needs past MAX_PATH.
-std::optional<std::wstring> Widened(const std::string& name)
-{
-    if (name.empty())
-        return std::wstring();
-    if (name.size() > INT_MAX) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return std::nullopt;
-    }
-    const int length = static_cast<int>(name.size());
-    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-    if (wideLength == 0)
-        return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), wideLength);
-    return ForWindowsFileCalls(wide);
-}
-
 // Only for texts the system gave, far shorter than INT_MAX.
 std::string Narrowed(std::wstring_view wide)
 {
@@ -82,7 +63,7 @@ DWORD ChunkOf(std::size_t size)
 
 int OpenPlainFileForReading(const std::string& name, SystemHandle& file, std::int64_t& size)
 {
-    const auto wide = Widened(name);
+    const auto wide = WidenedFileName(name);
     if (!wide)
         return LastError();
     SystemHandle opened(Opened(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -119,7 +100,7 @@ int NotPlainFileError()
 int OpenFolder(const std::string& path, Folder& folder)
 {
     const std::string name = path.empty() ? std::string(".") : path;
-    const auto wide = Widened(name);
+    const auto wide = WidenedFileName(name);
     if (!wide)
         return LastError();
     const DWORD attributes = GetFileAttributesW(wide->c_str());
@@ -134,7 +115,7 @@ int OpenFolder(const std::string& path, Folder& folder)
 int LookUp(const Folder& folder, const std::string& name, FileFacts& facts)
 {
     facts = {};
-    const auto wide = Widened(PathIn(folder, name));
+    const auto wide = WidenedFileName(PathIn(folder, name));
     if (!wide)
         return LastError();
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -157,7 +138,7 @@ int LookUp(const Folder& folder, const std::string& name, FileFacts& facts)
 
 int CreateNewFileIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
-    const auto wide = Widened(PathIn(folder, name));
+    const auto wide = WidenedFileName(PathIn(folder, name));
     if (!wide)
         return LastError();
     SystemHandle created(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
@@ -179,7 +160,7 @@ bool RefusesNewFiles(int error)
 
 int OpenForOverwriteIn(const Folder& folder, const std::string& name, SystemHandle& file)
 {
-    const auto wide = Widened(PathIn(folder, name));
+    const auto wide = WidenedFileName(PathIn(folder, name));
     if (!wide)
         return LastError();
     SystemHandle opened(Opened(CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
@@ -223,8 +204,8 @@ int FlushToDisk(NativeHandle file)
 
 int MoveOverIn(const Folder& folder, const std::string& from, const std::string& to)
 {
-    const auto wideFrom = Widened(PathIn(folder, from));
-    const auto wideTo = wideFrom ? Widened(PathIn(folder, to)) : std::nullopt;
+    const auto wideFrom = WidenedFileName(PathIn(folder, from));
+    const auto wideTo = wideFrom ? WidenedFileName(PathIn(folder, to)) : std::nullopt;
     if (!wideTo)
         return LastError();
     // A plain rename within the folder: the old file stays whole until the new one
@@ -235,7 +216,7 @@ int MoveOverIn(const Folder& folder, const std::string& from, const std::string&
 
 int RemoveFileIn(const Folder& folder, const std::string& name)
 {
-    const auto wide = Widened(PathIn(folder, name));
+    const auto wide = WidenedFileName(PathIn(folder, name));
     if (!wide)
         return LastError();
     return DeleteFileW(wide->c_str()) ? 0 : LastError();
@@ -244,7 +225,7 @@ int RemoveFileIn(const Folder& folder, const std::string& name)
 std::vector<std::string> NamesIn(const Folder& folder)
 {
     std::vector<std::string> names;
-    const auto pattern = Widened(PathIn(folder, "*"));
+    const auto pattern = WidenedFileName(PathIn(folder, "*"));
     if (!pattern)
         return names;
     WIN32_FIND_DATAW found{};
@@ -261,7 +242,7 @@ std::vector<std::string> NamesIn(const Folder& folder)
 int FindSaveTarget(const std::string& name, std::string& target)
 {
     target = name;
-    const auto wide = Widened(name);
+    const auto wide = WidenedFileName(name);
     if (!wide)
         return LastError();
     // Opening with no access follows links and needs no rights on the file itself;

@@ -7,6 +7,7 @@
 #include "playback/NetworkSender.h"
 #include "playback/NetworkWriter.h"
 #include "support/Eventually.h"
+#include "support/HeldResolver.h"
 #include "support/LoopbackReceiver.h"
 
 #include <gtest/gtest.h>
@@ -157,41 +158,6 @@ INSTANTIATE_TEST_SUITE_P(Protocols, NetworkSenderTest, ::testing::Values(Network
                          [](const ::testing::TestParamInfo<NetworkProtocol>& protocol) {
                              return protocol.param == NetworkProtocol::E131 ? "E131" : "ArtNet";
                          });
-
-// A resolver the test answers for, as a name server would, late.
-class HeldResolver {
-public:
-    HostLookup::Resolve Resolve()
-    {
-        return [this](const std::string& host) {
-            std::unique_lock lock(mutex_);
-            ++asked_;
-            EXPECT_EQ(host, "lights.invalid");
-            answered_.wait(lock, [this] { return answer_.has_value(); });
-            return answer_->empty() ? std::nullopt : std::optional<std::string>(*answer_);
-        };
-    }
-    // "" for a name that does not resolve.
-    void Answer(std::string address)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            answer_ = std::move(address);
-        }
-        answered_.notify_all();
-    }
-    int Asked() const
-    {
-        const std::lock_guard lock(mutex_);
-        return asked_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable answered_;
-    std::optional<std::string> answer_;
-    int asked_ = 0;
-};
 
 TEST(NetworkSenderNames, ANameNotYetResolvedIsAPortFailureUntilItResolves)
 {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -69,6 +70,17 @@ TEST(CommandLine, ListPortsOnlyReadsTheSavedOutputsAndSaysWhenItCannot)
     const ProgramRun fresh = RunProgram({"--list-ports"}, config);
     EXPECT_FALSE(fresh.out.contains("saved network outputs")) << fresh.out.toStdString();
     EXPECT_FALSE(QDir(home + "/ravelon").exists()) << "a look at the ports writes nothing";
+
+    // A saved output, by the name the window lists it by.
+    ASSERT_TRUE(QDir().mkpath(home + "/ravelon"));
+    QFile saved(home + "/ravelon/network-outputs");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\ne131://127.0.0.1/1?start=9\n");
+    saved.close();
+    const ProgramRun listed = RunProgram({"--list-ports"}, config);
+    EXPECT_TRUE(listed.out.contains("\nE1.31 127.0.0.1 u1 ch9: usable\n")) << listed.out.toStdString();
+    EXPECT_EQ(QDir(home + "/ravelon").entryList(QDir::Files), QStringList{"network-outputs"}) << "no lock taken, nothing written";
+    QFile::remove(home + "/ravelon/network-outputs");
 
     // A folder where the file would be: it cannot be read, and the list says so.
     ASSERT_TRUE(QDir().mkpath(home + "/ravelon/network-outputs"));

@@ -4,7 +4,9 @@
 #include "WindowFixture.h"
 
 #include "ui/FormDialog.h"
+#include "playback/NetworkOutputUrl.h"
 #include "window/NetworkOutputForm.h"
+#include "window/WindowTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -76,15 +78,24 @@ struct NetworkPortList : WindowFixture {
         emit box().activated(index);
     }
 
+    // Keeps the outputs in `file`, which other windows may change meanwhile; each save is recorded.
+    WindowModel::SettingsSaver Saver()
+    {
+        return [this](const std::vector<NetworkOutputChange>& changes) {
+            ApplyNetworkOutputChanges(file.outputs, changes);
+            if (!changes.empty())
+                saved.push_back(file);
+            return SavedNetworkSettings{"", file};
+        };
+    }
+
+    NetworkSettings file{Cid{1}, {}, {}};
     std::vector<NetworkSettings> saved;
 };
 
 TEST_F(NetworkPortList, AnOutputAddedInTheDialogIsListedChosenRememberedAndPlayedTo)
 {
-    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}, {}}, [this](const NetworkSettings& settings) {
-        saved.push_back(settings);
-        return std::string();
-    });
+    window->UseNetworkSettings(file, Saver());
     const QString add = QString::fromUtf8(kAddNetworkOutput);
     EXPECT_EQ(box().itemText(box().count() - 1), add);
 
@@ -118,13 +129,32 @@ TEST_F(NetworkPortList, AnOutputAddedInTheDialogIsListedChosenRememberedAndPlaye
 
 TEST_F(NetworkPortList, AnOutputForThisRunIsChosenAndNotRemembered)
 {
-    window->UseNetworkSettings(NetworkSettings{Cid{1}, {}, {}}, [this](const NetworkSettings& settings) {
-        saved.push_back(settings);
-        return std::string();
-    });
+    window->UseNetworkSettings(file, Saver());
     window->PlayToNetworkOutput(kLights);
     EXPECT_EQ(box().currentText(), QStringLiteral("E1.31 192.168.1.50 u1"));
     EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(NetworkPortList, TheListShowsWhatOtherWindowsSavedWhenItOpens)
+{
+    window->UseNetworkSettings(file, Saver());
+    const NetworkAddress other{NetworkProtocol::E131, "stage-lights-over-the-hall.example.org", 0, 12, 9, 255, 40};
+    file.outputs.push_back(other);
+    const QString name = QString::fromStdString(NetworkOutputName(other));
+    EXPECT_EQ(box().findText(name), -1);
+    box().showPopup();
+    box().hidePopup();
+    const int index = box().findText(name);
+    ASSERT_NE(index, -1) << "listed once the list opened";
+    EXPECT_EQ(box().itemData(index, Qt::ToolTipRole).toString().toStdString(), NetworkOutputHint(other));
+
+    // Too long for the closed box: cut in the middle, and whole in the hint.
+    Pick(name);
+    const QString closed = box().ClosedText(90);
+    EXPECT_TRUE(closed.startsWith(QStringLiteral("E1.31 s")) && closed.endsWith(QStringLiteral("ch9")) && closed.contains(QChar(0x2026)))
+        << closed.toStdString();
+    EXPECT_LE(box().fontMetrics().horizontalAdvance(closed), 90);
+    EXPECT_TRUE(box().toolTip().contains(name)) << box().toolTip().toStdString();
 }
 
 } // namespace

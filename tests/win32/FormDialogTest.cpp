@@ -3,6 +3,8 @@
 #include "win32/FormDialog.h"
 
 #include "support/windows/ThreadWindows.h"
+#include "win32/WideText.h"
+#include "window/NetworkOutputForm.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +117,41 @@ TEST_F(FormDialogTest, CancelAndTheCloseBoxGiveNothing)
     steps = {[](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }};
     EXPECT_FALSE(AskFormDialog(owner, nullptr, 96, MakeForm()).has_value());
     EXPECT_TRUE(checked.empty()) << "nothing was checked";
+}
+
+TEST_F(FormDialogTest, EveryLabelOfTheNetworkOutputFormFitsWhole)
+{
+    // The window's own font at twice the usual size, as a large-font desktop has it.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight = -16;
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    ASSERT_NE(font, nullptr);
+    const Form form = NetworkOutputForm(NetworkAddress{}, [](const NetworkAddress&) { return std::string(); });
+    std::vector<std::wstring> cut;
+    steps = {[&cut, font](HWND dialog) {
+        HDC dc = GetDC(dialog);
+        const HGDIOBJ before = SelectObject(dc, font);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t type[16] = L"";
+            GetClassNameW(child, type, 16);
+            wchar_t text[256] = L"";
+            const int length = GetWindowTextW(child, text, 256);
+            if (std::wstring(type) != L"Static" || length == 0)
+                continue;
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text, length, &size);
+            RECT room{};
+            GetClientRect(child, &room);
+            if (size.cx > room.right)
+                cut.push_back(text);
+        }
+        SelectObject(dc, before);
+        ReleaseDC(dialog, dc);
+        Press(dialog, IDCANCEL);
+    }};
+    EXPECT_FALSE(AskFormDialog(owner, font, 96, form).has_value());
+    EXPECT_TRUE(cut.empty()) << "cut: " << (cut.empty() ? std::string() : Narrow(cut.front()));
+    DeleteObject(font);
 }

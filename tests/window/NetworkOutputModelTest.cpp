@@ -4,7 +4,11 @@
 
 #include "window/WindowModel.h"
 
+#include "playback/ChannelSlots.h"
+#include "playback/NetworkWriter.h"
 #include "support/Eventually.h"
+#include "support/HeldResolver.h"
+#include "support/LoopbackReceiver.h"
 #include "support/ManualStepTimer.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingView.h"
@@ -12,6 +16,9 @@
 #include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -27,9 +34,13 @@ struct NetworkModel : ::testing::Test {
     NetworkModel()
     {
         model.Create();
-        model.UseNetworkSettings(NetworkSettings{Cid{7}, {}, {}}, [this](const NetworkSettings& settings) {
-            saved.push_back(settings);
-            return saveError;
+        model.UseNetworkSettings(file, [this](const std::vector<NetworkOutputChange>& changes) {
+            if (!saveError.empty())
+                return SavedNetworkSettings{saveError, {}};
+            ApplyNetworkOutputChanges(file.outputs, changes);
+            if (!changes.empty())
+                saved.push_back(file);
+            return SavedNetworkSettings{"", file};
         });
     }
 
@@ -47,6 +58,8 @@ struct NetworkModel : ::testing::Test {
 
     std::vector<std::string> messages;
 
+    // The settings file as the saver keeps it; other windows may change it meanwhile.
+    NetworkSettings file{Cid{7}, {}, {}};
     RecordingView view;
     std::vector<std::shared_ptr<RecordingPort>> ports;
     std::vector<PortAddress> opened;
@@ -103,7 +116,7 @@ TEST_F(NetworkModel, AnOutputAddedIsRememberedAndOneRemovedIsForgotten)
     EXPECT_EQ(saved.back().cid, Cid{7}) << "the installation's CID is kept as it is";
 
     view.fillForm = [](const Form& form) -> std::optional<Form::Values> {
-        EXPECT_EQ(form.fields.at(0).choices, (std::vector<std::string>{"E1.31 192.168.1.50 u1", "Art-Net strip.local u0"}));
+        EXPECT_EQ(form.fields.at(0).choices, (std::vector<std::string>{"E1.31 192.168.1.50 u1", "Art-Net strip.local u0 ch9"}));
         return Form::Values{"E1.31 192.168.1.50 u1"};
     };
     EXPECT_EQ(model.RemoveNetworkOutput(), kLights);
@@ -160,14 +173,22 @@ TEST_F(NetworkModel, ASaveThatFailsIsSaid)
     EXPECT_EQ(view.warnings[0], "The network outputs could not be saved for the next run: Permission denied");
 }
 
-TEST_F(NetworkModel, TheTestFlashLightsTheEightChannelsOfWhatWasTyped)
+TEST_F(NetworkModel, TheTestFlashKeepsOneWriterForWhatWasTypedWhileTheFormIsOpen)
 {
-    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Action, Form::Press::Action}, false);
+    const Form::Values lights = Values(kE131Choice, "192.168.1.50", "1");
+    const Form::Values other = Values(kE131Choice, "192.168.1.50", "2");
+    view.fillForm = [&](const Form& form) -> std::optional<Form::Values> {
+        for (const Form::Values* typed : {&lights, &lights, &other})
+            messages.push_back(form.check(*typed, Form::Press::Action));
+        EXPECT_EQ(ports.size(), 2u) << "a new writer only for another output";
+        EXPECT_GT(ports.back().use_count(), 1) << "kept while the form is open";
+        return std::nullopt;
+    };
     EXPECT_FALSE(model.AddNetworkOutput());
-    EXPECT_EQ(opened, (std::vector<PortAddress>{kLights, kLights}));
-    for (const auto& port : ports)
-        EXPECT_EQ(port->Bytes(), std::vector<std::uint8_t>{0xFF});
-    EXPECT_EQ(messages, (std::vector<std::string>(2, "The eight channels were sent lit.")));
+    EXPECT_EQ(ports.at(0)->Bytes(), (std::vector<std::uint8_t>{0xFF, 0xFF}));
+    EXPECT_EQ(ports.at(1)->Bytes(), std::vector<std::uint8_t>{0xFF});
+    EXPECT_EQ(messages, (std::vector<std::string>(3, "The eight channels were sent lit.")));
+    EXPECT_EQ(ports.back().use_count(), 1) << "the form closed lets its writer go";
 
     ports.clear();
     opened.clear();
@@ -175,6 +196,48 @@ TEST_F(NetworkModel, TheTestFlashLightsTheEightChannelsOfWhatWasTyped)
     EXPECT_FALSE(model.AddNetworkOutput());
     EXPECT_TRUE(opened.empty()) << "nothing is flashed before the settings are right";
     EXPECT_EQ(messages, std::vector<std::string>{"Type the controller's IP address or host name."});
+}
+
+TEST_F(NetworkModel, OutputsOtherWindowsAddedOrRemovedShowWhenTheListOpens)
+{
+    const NetworkAddress strip{NetworkProtocol::ArtNet, "strip.local", 0, 0, 9, 128, 25};
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
+    ASSERT_EQ(model.AddNetworkOutput(), kLights);
+    // Another window removes this one's output and adds its own.
+    file.outputs = {strip};
+    EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].address, PortAddress(kLights)) << "not before the list opens";
+    model.PortListOpens();
+    EXPECT_EQ(model.KeptNetworkOutputs(), std::vector<NetworkAddress>{strip});
+    EXPECT_EQ(view.portList[static_cast<std::size_t>(view.chosenPort)].address, PortAddress(kLights)) << "the chosen output stays chosen";
+    EXPECT_TRUE(std::any_of(view.portList.begin(), view.portList.end(),
+                            [&](const PortListEntry& entry) { return entry.address == PortAddress(strip); }));
+    // Chosen no more, it goes at the next look.
+    model.PortPicked(0);
+    model.PortListOpens();
+    EXPECT_FALSE(std::any_of(view.portList.begin(), view.portList.end(),
+                             [&](const PortListEntry& entry) { return entry.address == PortAddress(kLights); }));
+}
+
+TEST_F(NetworkModel, ChangesThatCannotBeSavedStayAndAreSavedWithTheNextThatCan)
+{
+    saveError = "Permission denied";
+    Press(Values(kE131Choice, "192.168.1.50", "1"), {Form::Press::Ok}, true);
+    ASSERT_EQ(model.AddNetworkOutput(), kLights);
+    model.PortListOpens();
+    EXPECT_EQ(model.KeptNetworkOutputs(), std::vector<NetworkAddress>{kLights}) << "kept in this window";
+    saveError.clear();
+    model.PortListOpens();
+    EXPECT_EQ(file.outputs, std::vector<NetworkAddress>{kLights}) << "saved once the file can be written";
+}
+
+TEST_F(NetworkModel, TheMessageLineSaysWhenOutputsWillNotBeRemembered)
+{
+    const std::string problem = UnrememberedOutputsText("Permission denied");
+    model.UseNetworkSettings(file, [](const std::vector<NetworkOutputChange>&) { return SavedNetworkSettings{"Permission denied", {}}; },
+                             problem);
+    ASSERT_FALSE(view.portProblems.empty());
+    EXPECT_EQ(view.portProblems.back(), problem);
+    EXPECT_EQ(problem, "Network outputs added or removed in this run will not be remembered: Permission denied.");
 }
 
 TEST_F(NetworkModel, ANetworkOutputKeepsItsWriterFromOneRunToTheNext)
@@ -244,6 +307,105 @@ TEST_F(NetworkModel, StepsShorterThanTheCapAllowsAreSaidToBeDropped)
     EXPECT_EQ(view.portHint, PortHint(kLights) + "\n" + DroppedStepsNote(kLights, 10));
     model.StartStop(false);
     EXPECT_EQ(view.portHint, PortHint(kLights));
+}
+
+// The test flash with real network writers, to a receiver on 127.0.0.1 that checks each
+// sequence number follows the last, a clock the test moves, and a name server that answers late.
+struct NetworkFlash : ::testing::Test {
+    using Clock = NetworkWriter::Clock;
+
+    NetworkFlash() { model.Create(); }
+
+    // Moves the writers' clock on; their keep-alive threads look at it every tick.
+    void Advance(Clock::duration by) { ticks.fetch_add(by.count()); }
+
+    LoopbackReceiver receiver{NetworkProtocol::E131};
+    const std::shared_ptr<HeldResolver> resolver = std::make_shared<HeldResolver>();
+    std::atomic<Clock::rep> ticks{(Clock::time_point{} + std::chrono::hours(1000)).time_since_epoch().count()};
+    int writersMade = 0;
+    RecordingView view;
+    std::shared_ptr<ManualStepTimer> timer;
+    WindowModel model{view,
+                      [this](const PortAddress& address) -> std::shared_ptr<PortWriter> {
+                          ++writersMade;
+                          // The form has no port to type: every output goes to the receiver's.
+                          NetworkAddress output = std::get<NetworkAddress>(address);
+                          output.port = receiver.Address().port;
+                          return std::make_shared<NetworkWriter>(output, E131Source{Cid{9}, "test", 100}, HeldResolver::SharedResolve(resolver),
+                                                                 [this] { return Clock::time_point(Clock::duration(ticks.load())); });
+                      },
+                      ManualStepTimer::Factory(timer)};
+};
+
+TEST_F(NetworkFlash, ANameLookedUpOnceServesEveryLaterPressAndTheFlashHoldsBeforeTheStreamEnds)
+{
+    const Form::Values typed = Values(kE131Choice, "lights.invalid", "1");
+    view.fillForm = [&](const Form& form) -> std::optional<Form::Values> {
+        EXPECT_EQ(form.check(typed, Form::Press::Action).find("still being looked up") != std::string::npos, true);
+        resolver->Answer("127.0.0.1");
+        EXPECT_TRUE(Eventually([&] { return form.check(typed, Form::Press::Action) == "The eight channels were sent lit."; }));
+        auto frame = receiver.Next();
+        EXPECT_TRUE(frame && !frame->terminated && frame->slots == std::vector<std::uint8_t>(8, 255));
+        EXPECT_TRUE(receiver.Quiet()) << "held, not ended at once";
+        // The flash holds; a second after it, the stream ends.
+        Advance(NetworkOutputs::kFlashHold);
+        for (int i = 0; i < NetworkSender::kTerminatePackets; ++i) {
+            frame = receiver.Next();
+            EXPECT_TRUE(frame && frame->terminated);
+        }
+        // Pressed again, the name is not looked up again.
+        Advance(std::chrono::seconds(1));
+        EXPECT_EQ(form.check(typed, Form::Press::Action), "The eight channels were sent lit.");
+        frame = receiver.Next();
+        EXPECT_TRUE(frame && !frame->terminated);
+        return std::nullopt;
+    };
+    EXPECT_FALSE(model.AddNetworkOutput());
+    EXPECT_EQ(writersMade, 1) << "one writer while the form was open";
+    EXPECT_EQ(resolver->Asked(), 1);
+    // Cancelled within the hold: the stream ends with the form.
+    auto frame = receiver.Next();
+    EXPECT_TRUE(frame && frame->terminated);
+}
+
+TEST_F(NetworkFlash, TheOutputHeldSinceTheLastRunIsFlashedThroughItsOwnWriterAndShowsItsStepAgain)
+{
+    resolver->Answer("127.0.0.1");
+    // Every step the same: the first may go before the name is looked up.
+    for (int row = 1; row < model.Steps().RowCount(); ++row)
+        model.WriteStepByte(0x81, row);
+    model.PlayToNetworkOutput(NetworkAddress{NetworkProtocol::E131, "lights.invalid", 0, 1, 1, 255, 40});
+    model.StartStop(true);
+    std::optional<LoopbackReceiver::Frame> frame;
+    ASSERT_TRUE(Eventually([&] {
+        timer->Fire();
+        Advance(std::chrono::milliseconds(100));
+        frame = receiver.Next(std::chrono::milliseconds(20));
+        return frame.has_value();
+    }));
+    EXPECT_EQ(frame->slots, ChannelSlots(1, 255, 0x81));
+    model.StartStop(false);
+    ASSERT_TRUE(Eventually([&] { return model.Timer().LastRunFinished(); }));
+    while (receiver.Next(std::chrono::milliseconds(200))) {
+    }
+    // Past the rate cap's period, short of a keep-alive's.
+    Advance(std::chrono::milliseconds(100));
+
+    view.fillForm = [&](const Form& form) -> std::optional<Form::Values> {
+        // Another level, the same stream: still the held writer, whose sequence numbers go on.
+        EXPECT_EQ(form.check(Values(kE131Choice, "lights.invalid", "1", "1", "128"), Form::Press::Action), "The eight channels were sent lit.");
+        return std::nullopt;
+    };
+    EXPECT_FALSE(model.AddNetworkOutput());
+    EXPECT_EQ(writersMade, 1) << "no second writer under the same CID";
+    frame = receiver.Next();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->slots, ChannelSlots(1, 255, 0xFF));
+    Advance(NetworkOutputs::kFlashHold);
+    frame = receiver.Next();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->terminated) << "the held stream goes on";
+    EXPECT_EQ(frame->slots, ChannelSlots(1, 255, 0x81)) << "with the step it showed before";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "playback/NetworkOutputUrl.h"
 #include "window/NetworkOutputForm.h"
 
+#include "window/WindowTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,7 +92,11 @@ TEST(PortListModelTest, NetworkOutputsComeLastWithTheEntriesThatAddAndRemoveThem
          {"LPT1", "LPT2", "LPT3", "ttyACM0 serial", lights, strip, kAddNetworkOutput, kRemoveNetworkOutput}, strip},
         {"another output removed", [&] { list.ShowNetworkOutputs({kStrip}, std::nullopt); },
          {"LPT1", "LPT2", "LPT3", "ttyACM0 serial", strip, kAddNetworkOutput, kRemoveNetworkOutput}, strip},
-        {"the chosen output removed", [&] { list.ShowNetworkOutputs({}, std::nullopt); },
+        // Removed in another window, it stays while chosen, as a device that went does; it
+        // is no longer kept, so there is nothing to remove.
+        {"the chosen output removed elsewhere", [&] { list.ShowNetworkOutputs({}, std::nullopt); },
+         {"LPT1", "LPT2", "LPT3", "ttyACM0 serial", strip, kAddNetworkOutput}, strip},
+        {"the chosen output removed here", [&] { list.ShowNetworkOutputs({}, std::nullopt, kStrip); },
          {"LPT1", "LPT2", "LPT3", "ttyACM0 serial", kAddNetworkOutput}, "LPT1"},
         {"an output for this run", [&] { list.ShowNetworkOutputs({}, kStage); EXPECT_TRUE(list.ChooseAddress(kStage)); },
          {"LPT1", "LPT2", "LPT3", "ttyACM0 serial", stage, kAddNetworkOutput}, stage},
@@ -108,7 +114,7 @@ TEST(PortListModelTest, NetworkOutputsComeLastWithTheEntriesThatAddAndRemoveThem
         EXPECT_EQ(list.ChosenPort().name, step.chosen);
         EXPECT_EQ(list.Entries()[static_cast<std::size_t>(list.Chosen())].kind, PortListModel::Entry::Kind::Port);
     }
-    // An output's hint is its address in full; playback opens it by its address.
-    EXPECT_EQ(list.Entries()[4].hint, NetworkOutputUrl(kLights));
+    // An output's hint is its name and address in full; playback opens it by its address.
+    EXPECT_EQ(list.Entries()[4].hint, NetworkOutputHint(kLights));
     EXPECT_EQ(list.ChosenPort().address, PortAddress(kStage));
 }

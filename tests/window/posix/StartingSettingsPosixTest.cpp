@@ -1,8 +1,10 @@
 // A settings file the user may not read, in a folder they may write: the start-up
-// must not replace it, though a rename would go through.
+// must not replace it, though a rename would go through. (The other kinds of settings
+// file are in NetworkSettingsTest's table; this one needs a user without privileges.)
 
 #include "support/Unprivileged.h"
 #include "window/StartingSettings.h"
+#include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,46 +23,20 @@ TEST(StartingSettingsPosix, AFileTheUserMayNotReadIsNeverReplaced)
     if (!unprivileged::GiveToUser(folder.c_str()) || !unprivileged::GiveToUser(file.c_str()))
         GTEST_SKIP() << "no unprivileged user to hand the files to";
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    RUN_UNPRIVILEGED([&] {
+    const auto body = [&] {
         const StartingSettings starting = LoadStartingSettings([&](std::string& where) {
             where = folder.string();
             return 0;
         });
-        EXPECT_EQ(starting.problem, "the network outputs cannot be remembered: Permission denied");
+        EXPECT_EQ(starting.problem, UnrememberedOutputsText("Permission denied"));
         EXPECT_NE(starting.network.cid, Cid{}) << "this run still sends under a CID";
-        NetworkSettings changed = starting.network;
-        changed.outputs.push_back(NetworkAddress{NetworkProtocol::E131, "10.0.0.8", 0, 1, 1, 255, 40});
-        EXPECT_EQ(starting.save(changed), "Permission denied");
-    });
+        const NetworkAddress added{NetworkProtocol::E131, "10.0.0.8", 0, 1, 1, 255, 40};
+        EXPECT_EQ(starting.save({{NetworkOutputChange::Kind::Add, added}}).problem, "Permission denied");
+    };
+    RUN_UNPRIVILEGED(body);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
     std::ostringstream bytes;
     bytes << std::ifstream(file, std::ios::binary).rdbuf();
     EXPECT_EQ(bytes.str(), kept) << "the CID and both outputs are still there";
     std::filesystem::remove_all(folder);
-}
-
-TEST(StartingSettingsPosix, ASettingsFileThatIsALinkIsWrittenThroughIt)
-{
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("ravelon-linked-settings-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "config");
-    std::filesystem::create_directories(root / "kept");
-    const std::filesystem::path real = root / "kept" / "outputs";
-    std::ofstream(real, std::ios::binary) << "cid 6f1d3e52-8a04-4b7c-912e-55aa10203040\n";
-    const std::filesystem::path link = root / "config" / std::string(kNetworkSettingsFile);
-    std::filesystem::create_symlink(real, link);
-
-    const StartingSettings starting = LoadStartingSettings([&](std::string& where) {
-        where = (root / "config").string();
-        return 0;
-    });
-    ASSERT_EQ(starting.problem, "");
-    NetworkSettings changed = starting.network;
-    changed.outputs.push_back(NetworkAddress{NetworkProtocol::E131, "10.0.0.8", 0, 1, 1, 255, 40});
-    ASSERT_EQ(starting.save(changed), "");
-    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
-    std::ostringstream bytes;
-    bytes << std::ifstream(real, std::ios::binary).rdbuf();
-    EXPECT_EQ(bytes.str(), FormatNetworkSettings(changed)) << "and its target has the outputs";
-    std::filesystem::remove_all(root);
 }
