@@ -94,6 +94,12 @@ std::optional<NetworkAddress> NetworkOutputs::Remove()
 
 std::string NetworkOutputs::Save()
 {
+    if (!save_) {
+        ApplyNetworkOutputChanges(fileSettings_.outputs, unsaved_);
+        unsaved_.clear();
+        settings_ = fileSettings_;
+        return {};
+    }
     SavedNetworkSettings saved = save_(unsaved_);
     if (saved.problem.empty()) {
         fileSettings_ = std::move(saved.settings);

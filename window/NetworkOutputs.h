@@ -66,7 +66,8 @@ private:
     NetworkSettings fileSettings_;
     std::vector<NetworkOutputChange> unsaved_;
     NetworkSettings settings_;
-    Saver save_ = [](const std::vector<NetworkOutputChange>&) { return SavedNetworkSettings{}; };
+    // None until settings are given: the changes then stay in this window only.
+    Saver save_;
     std::optional<NetworkAddress> runOutput_;
     // The open form's writer for the test flash, and what it was made for.
     std::shared_ptr<PortWriter> flashWriter_;

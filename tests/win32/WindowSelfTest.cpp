@@ -836,7 +836,7 @@ TEST_F(WindowSelfTest, AddsANetworkOutputThroughItsFormAndChoosesIt)
                                                         L"Remove network output\u2026"}));
     EXPECT_EQ(Text(TLightF::kLPTBox), L"E1.31 192.0.2.7 u3");
     // The model was told of the new choice.
-    EXPECT_EQ(Window().Hint(TLightF::kLPTBox), L"Select network output (E1.31 or Art-Net to a light controller)");
+    EXPECT_EQ(Window().Hint(TLightF::kLPTBox), L"Select network output (E1.31 or Art-Net to a light controller)\nE1.31 192.0.2.7 u3");
 
     // Devices found again leave the output chosen.
     Window().RefreshPorts();

@@ -230,6 +230,20 @@ TEST_F(NetworkModel, ChangesThatCannotBeSavedStayAndAreSavedWithTheNextThatCan)
     EXPECT_EQ(file.outputs, std::vector<NetworkAddress>{kLights}) << "saved once the file can be written";
 }
 
+TEST(NetworkModelWithoutSettings, KeepsTheOutputsAddedForThisRun)
+{
+    RecordingView view;
+    std::shared_ptr<ManualStepTimer> timer;
+    WindowModel model{view, [](const PortAddress&) -> std::shared_ptr<PortWriter> { return std::make_shared<RecordingPort>(); },
+                      ManualStepTimer::Factory(timer)};
+    model.Create();
+    view.fillForm = [](const Form&) { return std::optional(Values(kE131Choice, "192.168.1.50", "1")); };
+    ASSERT_EQ(model.AddNetworkOutput(), kLights);
+    model.PortListOpens();
+    EXPECT_EQ(model.KeptNetworkOutputs(), std::vector<NetworkAddress>{kLights});
+    EXPECT_TRUE(view.warnings.empty());
+}
+
 TEST_F(NetworkModel, TheMessageLineSaysWhenOutputsWillNotBeRemembered)
 {
     const std::string problem = UnrememberedOutputsText("Permission denied");
