@@ -95,7 +95,7 @@ TEST(PortStatus, TheMessageLineComesWithTheFirstFailureAndGoesOnlyAfterThePortHa
     EXPECT_EQ(heightChanges(), 1) << "the line came once and stayed";
     ASSERT_EQ(view.portProblems.size(), 1u);
     const std::string busy = view.portProblems[0];
-    EXPECT_NE(busy.find("LPT1 (/dev/parport0): busy"), std::string::npos) << busy;
+    EXPECT_EQ(busy, "LPT1 (/dev/parport0): " + PortAdvice(ParallelAddress{1}, "/dev/parport0", EBUSY));
     EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + busy) << "the hint has the reason whole while the line shows";
 
     // Another reason shows in place, in the same line.
