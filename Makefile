@@ -31,7 +31,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils li
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: windows windows-package all deps deps-run deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
+.PHONY: windows windows-package all display-check deps deps-run deps-windows deps-package install package package-check run test test-windows bench build build-asan build-tsan build-windows screenshot clean firmware
 
 all: build
 
@@ -78,9 +78,17 @@ build-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 # Only the program: the tests and benchmarks are built by `make test` and `make bench`.
-run: deps-run $(BUILD)/CMakeCache.txt
+# Without a display the window cannot open: said first, before minutes of building, which
+# goes on all the same (the program is then ready for `--list-ports` or a later session).
+run: display-check deps-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target ravelon
 	./$(BUILD)/ravelon
+
+display-check:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): Ravelon will be built, but its window cannot open here."; \
+	  echo "          Start ./$(BUILD)/ravelon from a desktop session then, or try ./$(BUILD)/ravelon --list-ports."; \
+	fi
 
 # The program, its desktop entry, icon, metainfo and examples, under PREFIX.
 install: deps-run $(BUILD)/CMakeCache.txt

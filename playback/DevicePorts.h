@@ -14,3 +14,7 @@ std::vector<DevicePort> FindDevicePorts();
 // it, as `ravelon --list-ports` tells it. Looks at the device files only: opening a
 // board's serial line would reset it.
 std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices);
+
+// The devices present that are listed but never offered, each with why: on Linux, a
+// serial port that is the kernel's console. Never usable.
+std::vector<PortReport> WithheldDevicePorts();

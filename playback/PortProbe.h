@@ -3,6 +3,7 @@
 // do about it: what `ravelon --list-ports` tells the user.
 
 #include "playback/PortAddress.h"
+#include "playback/PortAdvice.h"
 
 #include <chrono>
 #include <functional>
@@ -15,12 +16,16 @@ struct PortReport {
     std::string device;  // "/dev/parport0"; the port's own name where the system takes that
     bool usable = false;
     std::string reason;  // why not, and what to do about it; empty when usable
+    // A parallel port the system does not know at all (no hardware, or none it found).
+    bool absent = false;
+    // A serial port the kernel writes its own messages to: listed, never offered.
+    bool kernelConsole = false;
 };
 
 // Looks at one port as its writer would use it. May block in the device: a port held
-// by another driver keeps the claim waiting. On Linux, deviceFolder is "/dev" and
-// systemFolder "/sys" in the program; tests point them at folders of their own.
-PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder = "/dev", std::string_view systemFolder = "/sys");
+// by another driver keeps the claim waiting. On Linux, deviceFolder is "/dev" in the
+// program; tests point it and the advice's folders at folders of their own.
+PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder = "/dev", const AdviceFolders& folders = {});
 // The device a parallel port maps to on this system.
 std::string PortDevice(ParallelAddress port);
 

@@ -13,7 +13,7 @@ struct FileDialog {
     std::function<QString(QWidget* parent, const QString& filter, const QString& folder)> choose;
 
     // The chosen name, or "" when the user cancels. The dialog starts in `folder`; "" is
-    // the current one.
+    // the current one. A Save dialog's `folder` may end in the name it proposes.
     QString Execute(QWidget* parent, const QString& folder = QString()) const
     {
         return choose ? choose(parent, filter, folder) : QString();

@@ -598,22 +598,33 @@ void TLightF::ShowInterval(int milliseconds)
 
 void TLightF::ShowPortProblem(const std::string& text)
 {
+    MessageLine::Change change{};
     if (text.empty()) {
         portProblem_->hide();
         portProblem_->clear();
+        change = messageLine_.Hide();
     } else {
-        const QString shown = QString::fromStdString(text);
-        portProblem_->setText(shown);
+        // Measured as the label wraps it, frame and margin included.
+        const auto heightOf = [this](const QString& shown) {
+            portProblem_->setText(shown);
+            return portProblem_->heightForWidth(MessageLine::kTextWidth);
+        };
+        const QString whole = QString::fromStdString(text);
+        change = messageLine_.Show(heightOf(whole), heightOf(QString(MessageLine::kMostLines - 1, QLatin1Char('\n'))));
+        const std::string shown =
+            CutToFit(text, [&](const std::string& cut) { return messageLine_.Fits(heightOf(QString::fromStdString(cut))); });
+        portProblem_->setText(QString::fromStdString(shown));
+        // A screen reader hears every word, as the hint shows them.
         portProblem_->setAccessibleName(QString::fromUtf8(kPortProblemName));
-        portProblem_->setAccessibleDescription(shown);
+        portProblem_->setAccessibleDescription(whole);
     }
-    const MessageLine::Change change =
-        messageLine_.Show(!text.empty(), text.empty() ? 0 : portProblem_->heightForWidth(MessageLine::kTextWidth));
-    // Worked out first: a new minimum may already stretch the window.
-    const int grown = height() - change.heightBefore + change.heightAfter;
-    setMinimumHeight(kClientHeight + change.heightAfter);
-    resize(width(), grown);
-    PlaceControls();
+    if (change.heightAfter != change.heightBefore) {
+        // Worked out first: a new minimum may already stretch the window.
+        const int grown = height() - change.heightBefore + change.heightAfter;
+        setMinimumHeight(kClientHeight + change.heightAfter);
+        resize(width(), grown);
+        PlaceControls();
+    }
     if (!text.empty()) {
         portProblem_->show();
         // Screen readers say it as it comes, without the user having to look for it.
@@ -672,9 +683,11 @@ std::string TLightF::ChooseFileToOpen(const std::string& folder)
     return FileSystemName(OpenDialog.Execute(this, ShownName(folder)));
 }
 
-std::string TLightF::ChooseFileToSave(const std::string& folder)
+std::string TLightF::ChooseFileToSave(const std::string& folder, const std::string& name)
 {
-    return FileSystemName(SaveDialog.Execute(this, ShownName(folder)));
+    // Qt's dialog takes a proposed name as the last part of where it starts.
+    const std::string start = name.empty() || folder.empty() ? folder + name : folder + '/' + name;
+    return FileSystemName(SaveDialog.Execute(this, ShownName(start)));
 }
 
 bool TLightF::Confirm(const std::string& question)

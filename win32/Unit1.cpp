@@ -667,16 +667,25 @@ void TLightF::ShowPortProblem(const std::string& text)
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPortProblem)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(portProblem_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
-    const std::wstring shown = Widen(text);
+    MessageLine::Change change{};
+    std::wstring shown;
+    if (text.empty()) {
+        change = messageLine_.Hide();
+    } else {
+        const auto heightOf = [this](const std::string& cut) { return TextHeightAt96Dpi(Widen(cut)); };
+        change = messageLine_.Show(heightOf(text), TextHeightAt96Dpi(std::wstring(MessageLine::kMostLines - 1, L'\n')));
+        shown = Widen(CutToFit(text, [&](const std::string& cut) { return messageLine_.Fits(heightOf(cut)); }));
+    }
     SetWindowTextW(portProblem_, shown.c_str());
     ShowWindow(portProblem_, text.empty() ? SW_HIDE : SW_SHOWNA);
-    const MessageLine::Change change = messageLine_.Show(!text.empty(), text.empty() ? 0 : TextHeightAt96Dpi(shown));
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    const int height = static_cast<int>(client.bottom) - Scale(change.heightBefore) + Scale(change.heightAfter);
-    const RECT outer = OuterRect(static_cast<int>(client.right), height, kWindowStyle, static_cast<UINT>(dpi_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Layout();
+    if (change.heightAfter != change.heightBefore) {
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        const int height = static_cast<int>(client.bottom) - Scale(change.heightBefore) + Scale(change.heightAfter);
+        const RECT outer = OuterRect(static_cast<int>(client.right), height, kWindowStyle, static_cast<UINT>(dpi_));
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+    }
     if (!text.empty())
         NotifyWinEvent(EVENT_SYSTEM_ALERT, portProblem_, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -743,9 +752,12 @@ std::wstring DialogFilters()
     return Widen(std::string(kPatternFilesLabel)) + L"\0*.r\0"s + Widen(std::string(kAllFilesLabel)) + L"\0*.*\0\0"s;
 }
 
-std::string ChooseFile(HWND owner, const std::string& folder, bool save)
+std::string ChooseFile(HWND owner, const std::string& folder, bool save, const std::string& proposed = {})
 {
     std::wstring name(32768, L'\0');
+    const std::wstring proposedName = Widen(proposed);
+    if (proposedName.size() < name.size())
+        std::copy(proposedName.begin(), proposedName.end(), name.begin());
     const std::wstring start = Widen(folder);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -772,9 +784,9 @@ std::string TLightF::ChooseFileToOpen(const std::string& folder)
     return ChooseFile(hwnd_, folder, false);
 }
 
-std::string TLightF::ChooseFileToSave(const std::string& folder)
+std::string TLightF::ChooseFileToSave(const std::string& folder, const std::string& name)
 {
-    return ChooseFile(hwnd_, folder, true);
+    return ChooseFile(hwnd_, folder, true, name);
 }
 
 std::optional<Form::Values> TLightF::AskForm(const Form& form)

@@ -133,7 +133,7 @@ private:
     void RepaintRows(std::initializer_list<int> rows) override;
     void RepaintGridNow() override;
     std::string ChooseFileToOpen(const std::string& folder) override;
-    std::string ChooseFileToSave(const std::string& folder) override;
+    std::string ChooseFileToSave(const std::string& folder, const std::string& name) override;
     bool Confirm(const std::string& question) override;
     std::optional<Form::Values> AskForm(const Form& form) override;
     void Inform(const std::string& text) override;

@@ -8,6 +8,7 @@
 #include "playback/HostNames.h"
 #include "playback/NetworkOutputUrl.h"
 #include "window/NetworkSettings.h"
+#include "window/WindowTexts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +168,8 @@ std::vector<PortReport> ProbeAllPorts()
     std::vector<PortReport> reports = ProbeParallelPorts();
     for (PortReport& device : ProbeDevicePorts(FindDevicePorts()))
         reports.push_back(std::move(device));
+    for (PortReport& withheld : WithheldDevicePorts())
+        reports.push_back(std::move(withheld));
     for (PortReport& output : ProbeNetworkOutputs())
         reports.push_back(std::move(output));
     return reports;
@@ -235,13 +238,25 @@ std::string VersionText()
 
 std::string PortListText(const std::vector<PortReport>& reports)
 {
+    // Where the system has no parallel port at all, three lines of "no such port" would
+    // leave the user looking for one: the list says so once and points elsewhere.
+    const std::size_t parallel = kParallelPorts.size();
+    const bool noParallelPort = reports.size() >= parallel
+                                && std::all_of(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(parallel),
+                                               [](const PortReport& report) { return report.absent; });
     std::string text;
-    for (const PortReport& report : reports) {
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const PortReport& report = reports[i];
         text += report.port + ": ";
         if (!report.device.empty() && report.device != report.port)
             text += report.device + ": ";
-        text += report.usable ? std::string("usable") : "not usable: " + report.reason;
+        if (report.kernelConsole)
+            text += kKernelConsoleNotOffered;
+        else
+            text += report.usable ? std::string("usable") : "not usable: " + report.reason;
         text += '\n';
+        if (noParallelPort && i + 1 == parallel)
+            text += std::string(kNoParallelPortNote) + '\n';
     }
     return text;
 }

@@ -23,8 +23,8 @@ void PortStatus::ShowMessageLine()
 void PortStatus::Chosen(const PortAddress& address)
 {
     address_ = address;
-    shownHint_ = PortHint(address_);
-    view_.ShowPortHint(shownHint_);
+    TakeProblemAway(address);
+    ShowHint();
 }
 
 void PortStatus::RunStarted(const PortChoice& port, std::string device, std::string droppedNote)
@@ -35,60 +35,81 @@ void PortStatus::RunStarted(const PortChoice& port, std::string device, std::str
     device_ = std::move(device);
     droppedNote_ = std::move(droppedNote);
     reportedFailures_ = 0;
-    ShowHint(PortState::Unknown);
+    workingSince_.reset();
+    ShowHint();
 }
 
 void PortStatus::IntervalChanged(std::string droppedNote)
 {
     droppedNote_ = std::move(droppedNote);
-    ShowHint(shownState_);
+    ShowHint();
 }
 
-void PortStatus::RunStopped()
+void PortStatus::RunStopped(const PortAddress& chosen)
 {
     running_ = false;
     droppedNote_.clear();
-    ShowHint(shownState_);
+    address_ = chosen;
+    TakeProblemAway(chosen);
+    ShowHint();
 }
 
 void PortStatus::Report(PortState latest, const PortFailures& failures)
 {
+    const auto now = now_();
     if (failures.count != reportedFailures_) {
         reportedFailures_ = failures.count;
         // With the advice --list-ports gives, not the system's bare words.
         const std::string description = ControlsEscaped(DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error)));
         // The user learns why the lights stay dark in the window and from wherever the
         // program was started, in the same words.
-        const auto now = now_();
         if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
             view_.TellTerminal("ravelon: " + description);
             toldTerminal_ = description;
             toldAt_ = now;
         }
-        reason_ = view_.DisplayText(description);
-        // A port that failed and works again within one look is not worth a message.
-        if (latest != PortState::Written) {
-            shownProblem_ = reason_;
-            ShowMessageLine();
-        }
+        // Even a failure the port got over within one look: the line then stays as long
+        // as for any other, and a port that keeps getting over failures keeps it.
+        problemPort_ = address_;
+        workingSince_.reset();
+        ShowProblem(view_.DisplayText(description));
     }
-    if (latest == PortState::Written && !shownProblem_.empty()) {
-        shownProblem_.clear();
-        ShowMessageLine();
+    if (latest == PortState::Unavailable) {
+        workingSince_.reset();
+    } else if (latest != PortState::Unknown && !shownProblem_.empty()) {
+        if (!workingSince_)
+            workingSince_ = now;
+        else if (now - *workingSince_ >= kWorkingBeforeLineGoes)
+            TakeProblemAway();
     }
-    ShowHint(latest);
+    ShowHint();
 }
 
-void PortStatus::ShowHint(PortState latest)
+void PortStatus::ShowProblem(const std::string& text)
 {
-    // The failure only while it fails; a port that works again loses the reason, and finds
-    // it again should it fail anew.
-    shownState_ = latest;
+    if (text == shownProblem_)
+        return;
+    shownProblem_ = text;
+    ShowMessageLine();
+}
+
+void PortStatus::TakeProblemAway(const std::optional<PortAddress>& port)
+{
+    if (shownProblem_.empty() || (port && *port == problemPort_))
+        return;
+    shownProblem_.clear();
+    workingSince_.reset();
+    ShowMessageLine();
+}
+
+void PortStatus::ShowHint()
+{
+    // The reason whole for as long as the message line shows it, maybe cut.
     std::string hint = PortHint(address_);
     if (running_ && !droppedNote_.empty())
         hint += '\n' + droppedNote_;
-    if (latest == PortState::Unavailable && !reason_.empty())
-        hint += '\n' + reason_;
+    if (!shownProblem_.empty())
+        hint += '\n' + shownProblem_;
     if (hint != shownHint_) {
         shownHint_ = std::move(hint);
         view_.ShowPortHint(shownHint_);

@@ -1,8 +1,12 @@
 #pragma once
 // What the window says of its port: the port list's hint for the kind of port chosen,
-// and while a run's port fails, why, told once on the terminal and in the window in
-// the same words and kept in the hint for as long as it fails. A network output
-// played faster than its rate cap says so in the hint while it plays.
+// and when a run's port fails, why, told once on the terminal and in the window in the
+// same words. The window's message line comes with the first failure, shows the latest
+// reason in place, and goes only once the port has worked for kWorkingBeforeLineGoes,
+// so a port that fails now and then does not make the window jump; the hint holds the
+// reason whole for as long as the line shows. The line is about one port: choosing
+// another takes it away at once. A network output played faster than its rate cap says
+// so in the hint while it plays.
 
 #include "playback/PortAddress.h"
 #include "playback/PortFailures.h"
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class PortStatus {
@@ -22,6 +27,8 @@ public:
     // a port that fails, works and fails again (a controller refusing now and then) would
     // fill the terminal otherwise.
     static constexpr std::chrono::minutes kRetellAfter{1};
+    // How long a port must work before the message line about it goes.
+    static constexpr std::chrono::seconds kWorkingBeforeLineGoes{3};
 
     explicit PortStatus(WindowView& view, Clock now = std::chrono::steady_clock::now);
 
@@ -33,13 +40,17 @@ public:
     // A run starts on `port`, through `device`; `droppedNote` is "" where every step goes out.
     void RunStarted(const PortChoice& port, std::string device, std::string droppedNote);
     void IntervalChanged(std::string droppedNote);
-    void RunStopped();
+    // The run ended; `chosen` is the port chosen now, which may no longer be the run's.
+    void RunStopped(const PortAddress& chosen);
     // What the latest look at the run found: the state of the step played last, and
     // the failures counted so far.
     void Report(PortState latest, const PortFailures& failures);
 
 private:
-    void ShowHint(PortState latest);
+    void ShowHint();
+    void ShowProblem(const std::string& text);
+    // The line goes, unless it is about `port` (none given: it goes in any case).
+    void TakeProblemAway(const std::optional<PortAddress>& port = std::nullopt);
     // The port's failure on the message line, or the note while there is none.
     void ShowMessageLine();
 
@@ -52,13 +63,14 @@ private:
     std::string name_;
     PortAddress address_;
     std::string device_;
-    // Failures of this run already told of; the reason shown while it fails.
+    // Failures of this run already told of.
     std::uint32_t reportedFailures_ = 0;
-    std::string reason_;
     std::string shownHint_;
-    // The failure the window shows, until the port works again.
+    // The failure the window's message line shows, and the port it is about.
     std::string shownProblem_;
     std::string note_;
+    PortAddress problemPort_;
+    // Since when the port has worked without failing, while the line shows.
+    std::optional<std::chrono::steady_clock::time_point> workingSince_;
     std::string droppedNote_;
-    PortState shownState_ = PortState::Unknown;
 };

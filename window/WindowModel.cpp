@@ -12,17 +12,31 @@
 
 namespace {
 
-// A folder as the system names it, through the path type in UTF-8 so that Windows'
-// names survive the trip whatever the ANSI code page.
-std::string FolderOf(const std::string& fileName)
+// A file's folder and name as the system names them, through the path type in UTF-8 so
+// that Windows' names survive the trip whatever the ANSI code page.
+std::filesystem::path PathOf(const std::string& fileName)
 {
     const std::u8string_view utf8(reinterpret_cast<const char8_t*>(fileName.data()), fileName.size());
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(utf8), error);
     if (error)
         path = std::filesystem::path(utf8);
-    const std::u8string folder = path.lexically_normal().parent_path().u8string();
-    return std::string(folder.begin(), folder.end());
+    return path.lexically_normal();
+}
+
+std::string Utf8(const std::u8string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::string FolderOf(const std::string& fileName)
+{
+    return Utf8(PathOf(fileName).parent_path().u8string());
+}
+
+std::string NameOf(const std::string& fileName)
+{
+    return Utf8(PathOf(fileName).filename().u8string());
 }
 
 } // namespace
@@ -197,7 +211,7 @@ void WindowModel::Stop()
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
-    portStatus_.RunStopped();
+    portStatus_.RunStopped(ports_.ChosenPort().address);
 }
 
 void WindowModel::ChangeInterval(int milliseconds)
@@ -249,6 +263,7 @@ void WindowModel::Load(const std::string& fileName)
     if (!controls_.Enabled(Control::Open) || !unsaved_.MayDiscard(view_))
         return;
     lastFolder_ = FolderOf(fileName);
+    lastName_ = NameOf(fileName);
     LoadResult result;
     {
         const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Load);
@@ -267,11 +282,13 @@ void WindowModel::Load(const std::string& fileName)
 
 void WindowModel::Save()
 {
-    const std::string chosen = view_.ChooseFileToSave(lastFolder_);
+    const SaveStart start = SaveStartFor(lastFolder_, lastName_, savePlaces_);
+    const std::string chosen = view_.ChooseFileToSave(start.folder, start.name);
     if (chosen.empty())
         return;
-    lastFolder_ = FolderOf(chosen);
     const std::string name = WithPatternExtension(chosen);
+    lastFolder_ = FolderOf(name);
+    lastName_ = NameOf(name);
     SaveResult result;
     {
         const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Save);

@@ -23,6 +23,7 @@
 #include "window/NetworkSettings.h"
 #include "window/PortListModel.h"
 #include "window/PortStatus.h"
+#include "window/SaveStart.h"
 #include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
 
@@ -87,6 +88,8 @@ public:
     // Where the first Open of a run starts, before anything was loaded or saved: the
     // examples that come with the program ("": wherever the dialog likes).
     void OfferExamplesFrom(std::string folder) { examplesFolder_ = std::move(folder); }
+    // What the Save dialog's start asks of the system; tests give their own.
+    void UseSavePlaces(SavePlaces places) { savePlaces_ = std::move(places); }
     void Open();
     void Load(const std::string& fileName);
     void Save();
@@ -165,5 +168,8 @@ private:
     int chosenExample_ = -1;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
+    // The name of the file last loaded or saved, which Save proposes.
+    std::string lastName_;
     std::string examplesFolder_;
+    SavePlaces savePlaces_ = SavePlaces::System();
 };

@@ -76,6 +76,12 @@ inline constexpr const char* kStepsFrameCaption = "Current";
 inline constexpr const char* kPortLabel = "Port";
 // The message line that says why the lights stay dark.
 inline constexpr const char* kPortProblemName = "Why the lights stay dark";
+// The port list of --list-ports: a serial port the kernel writes its own messages to is
+// never offered, and a system without any parallel port is told so once, with where to go instead.
+inline constexpr const char* kKernelConsoleNotOffered = "the kernel's console: not offered";
+inline constexpr const char* kNoParallelPortNote =
+    "The system sees no parallel port: a USB serial board, an FTDI chip or a network output drives the lights instead "
+    "(see \"Lights without a parallel port\" in the README).";
 
 // `text` with its control characters but the line end shown as "\x1b" and the like: a
 // name from outside (a host typed in a form, a device's) must not steer a terminal.

@@ -95,9 +95,9 @@ public:
     // The grid's selected cells, which Invert and Fill work on.
     virtual CellRect GridSelection() const = 0;
     // A name chosen in the system's dialog, starting in `folder` ("": wherever the
-    // dialog likes), or "" when the user cancels.
+    // dialog likes), or "" when the user cancels. Save proposes `name` ("": none).
     virtual std::string ChooseFileToOpen(const std::string& folder) = 0;
-    virtual std::string ChooseFileToSave(const std::string& folder) = 0;
+    virtual std::string ChooseFileToSave(const std::string& folder, const std::string& name) = 0;
     virtual bool Confirm(const std::string& question) = 0;
     virtual void Inform(const std::string& text) = 0;
     virtual void Warn(const std::string& text) = 0;

@@ -33,3 +33,16 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
     }
     return reports;
 }
+
+std::vector<PortReport> WithheldDevicePorts()
+{
+    std::vector<PortReport> reports;
+    for (const DevicePort& console : FindConsoleSerialPorts()) {
+        PortReport report;
+        report.port = console.name;
+        report.device = console.node;
+        report.kernelConsole = true;
+        reports.push_back(std::move(report));
+    }
+    return reports;
+}

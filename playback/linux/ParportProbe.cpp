@@ -15,7 +15,7 @@ std::string PortDevice(ParallelAddress port)
     return ParportWriter::DevicePath(port);
 }
 
-PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::string_view systemFolder)
+PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, const AdviceFolders& folders)
 {
     PortReport report;
     report.port = port.Name();
@@ -23,14 +23,16 @@ PortReport ProbePort(ParallelAddress port, std::string_view deviceFolder, std::s
     report.device = device;
     const SystemHandle opened = ParportWriter::Open(device);
     if (!opened.IsOpen()) {
-        report.reason = PortAdvice(port, device, errno, systemFolder);
+        const int error = errno;
+        report.reason = PortAdvice(port, device, error, folders);
+        report.absent = error == ENOENT && !SystemSeesParallelPort(port, folders);
         return report;
     }
     if (::ioctl(opened.Get(), PPCLAIM) == 0) {
         ::ioctl(opened.Get(), PPRELEASE);
         report.usable = true;
     } else {
-        report.reason = PortAdvice(port, device, errno, systemFolder);
+        report.reason = PortAdvice(port, device, errno, folders);
     }
     return report;
 }

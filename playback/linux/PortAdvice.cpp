@@ -4,8 +4,11 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 
 #include <cerrno>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,25 +19,65 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// The group that may use the device, by name, so the user joins the one that counts
-// here (dialout, lp, uucp, plugdev, ... as the system set it up).
-std::string DeviceGroup(const std::string& path, const char* usual)
+std::string ModulesFolder(const AdviceFolders& folders)
+{
+    if (!folders.modules.empty())
+        return folders.modules;
+    struct utsname system {};
+    if (::uname(&system) != 0)
+        return {};
+    return std::string("/lib/modules/") + system.release;
+}
+
+// Whether `module` can be loaded into the running kernel: modprobe finds a module by
+// the kernel's modules.dep, one "path/name.ko[.xz|.zst|.gz]: dependencies" line each.
+// A kernel without loadable modules has no such list.
+bool ModuleAvailable(const AdviceFolders& folders, const std::string& module)
+{
+    const std::string folder = ModulesFolder(folders);
+    if (folder.empty())
+        return false;
+    std::ifstream list(folder + "/modules.dep");
+    const std::string wanted = '/' + module + ".ko";
+    std::string line;
+    while (std::getline(list, line)) {
+        const std::string path = '/' + line.substr(0, line.find(':'));
+        const std::size_t at = path.rfind(wanted);
+        if (at != std::string::npos && path.find('/', at + 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool ModuleLoaded(const AdviceFolders& folders, const std::string& module)
+{
+    return Exists(folders.system + "/module/" + module);
+}
+
+// The device's group, by name, where that group may read and write it, so the user
+// joins the one that counts here (dialout, lp, uucp, plugdev, ... as the system set it
+// up). Nothing for a device only root may use: joining group root is no advice to give.
+std::optional<std::string> UsableGroup(const std::string& path, const char* usual)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return usual;
+    if (status.st_gid == 0 || (status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return std::nullopt;
     std::vector<char> buffer(4096);
     struct group entry {};
     struct group* found = nullptr;
     if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
         return std::to_string(status.st_gid);
-    return found->gr_name;
+    return std::string(found->gr_name);
 }
 
-std::string JoinGroup(const std::string& device, const char* usual)
+std::string NoPermission(const std::string& device, const char* usual)
 {
-    const std::string group = DeviceGroup(device, usual);
-    return "no permission: join group " + group + " (sudo adduser $USER " + group + "), then log in again";
+    const std::optional<std::string> group = UsableGroup(device, usual);
+    if (!group)
+        return "no permission: only root may use it; give it to your user with a udev rule (see README, \"A serial or parallel port for your user\")";
+    return "no permission: join group " + *group + " (sudo adduser $USER " + *group + "), then log in again";
 }
 
 bool Refused(int error)
@@ -42,18 +85,28 @@ bool Refused(int error)
     return error == EACCES || error == EPERM;
 }
 
-std::string ParallelAdvice(ParallelAddress port, const std::string& device, int error, std::string_view systemFolder)
+std::string MissingParallelPort(ParallelAddress port, const AdviceFolders& folders)
 {
-    const std::string system(systemFolder);
-    if (error == ENOENT) {
-        if (!Exists(system + "/module/ppdev"))
-            return "the ppdev module is not loaded (sudo modprobe ppdev)";
-        if (!Exists(system + "/class/parport/parport" + std::to_string(port.number - 1)))
-            return "the system sees no such parallel port (is it enabled in the BIOS or UEFI setup?)";
-        return "the device file is missing, though the port is there";
+    if (!SystemSeesParallelPort(port, folders)) {
+        // The port driver itself may only need loading; where the kernel has none, only the setup can help.
+        if (!ModuleLoaded(folders, "parport_pc") && ModuleAvailable(folders, "parport_pc"))
+            return "the system sees no such parallel port (is it enabled in the BIOS or UEFI setup? sudo modprobe parport_pc)";
+        return "the system sees no such parallel port (is it enabled in the BIOS or UEFI setup?)";
     }
+    if (!ModuleLoaded(folders, "ppdev")) {
+        if (ModuleAvailable(folders, "ppdev"))
+            return "the ppdev module is not loaded (sudo modprobe ppdev)";
+        return "this kernel has no ppdev module, through which programs reach the port";
+    }
+    return "the device file is missing, though the port is there";
+}
+
+std::string ParallelAdvice(ParallelAddress port, const std::string& device, int error, const AdviceFolders& folders)
+{
+    if (error == ENOENT)
+        return MissingParallelPort(port, folders);
     if (Refused(error))
-        return JoinGroup(device, "lp");
+        return NoPermission(device, "lp");
     if (error == EBUSY)
         return "busy: another program or driver holds the port";
     if (error == ENOTTY || error == EINVAL)
@@ -66,7 +119,7 @@ std::string SerialAdvice(const std::string& device, int error)
     if (error == ENOENT || error == ENODEV || error == ENXIO)
         return "the board is not plugged in (or was unplugged)";
     if (Refused(error))
-        return JoinGroup(device, "dialout");
+        return NoPermission(device, "dialout");
     if (error == EBUSY)
         return "busy: another program holds the board";
     return SystemErrorText(error);
@@ -102,10 +155,15 @@ std::string NetworkAdvice(int error)
 
 } // namespace
 
-std::string PortAdvice(const PortAddress& address, const std::string& device, int error, std::string_view systemFolder)
+bool SystemSeesParallelPort(ParallelAddress port, const AdviceFolders& folders)
+{
+    return Exists(folders.system + "/class/parport/parport" + std::to_string(port.number - 1));
+}
+
+std::string PortAdvice(const PortAddress& address, const std::string& device, int error, const AdviceFolders& folders)
 {
     if (const auto* parallel = std::get_if<ParallelAddress>(&address))
-        return ParallelAdvice(*parallel, device, error, systemFolder);
+        return ParallelAdvice(*parallel, device, error, folders);
     if (std::holds_alternative<SerialAddress>(address))
         return SerialAdvice(device, error);
     if (std::holds_alternative<NetworkAddress>(address))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -46,11 +48,28 @@ std::string Describe(const std::string& node, const fs::path& usb)
     return text + ')';
 }
 
-} // namespace
+// The terminals the kernel writes its messages to. Both lists are read: either may be
+// missing (no /proc mounted, an older kernel).
+std::set<std::string> KernelConsoles(const SerialFolders& folders)
+{
+    std::set<std::string> consoles;
+    std::ifstream listed(folders.consoles);
+    for (std::string line; std::getline(listed, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        if (fields >> name)
+            consoles.insert(name);
+    }
+    std::istringstream active(FirstLine(folders.activeConsoles));
+    for (std::string name; active >> name;)
+        consoles.insert(name);
+    return consoles;
+}
 
-std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
+std::vector<DevicePort> ListSerialPorts(const SerialFolders& folders, bool consoles)
 {
     std::vector<DevicePort> ports;
+    const std::set<std::string> kernelConsoles = KernelConsoles(folders);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folders.ttyClass, error)) {
         const fs::path terminal = entry.path();
@@ -60,6 +79,8 @@ std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
             continue;
         // The kernel keeps ttyS0..ttyS31 whether or not a UART is there; type 0 is none.
         if (name.rfind("ttyS", 0) == 0 && FirstLine(terminal / "type") == "0")
+            continue;
+        if (kernelConsoles.contains(name) != consoles)
             continue;
         const std::string node = folders.devices + '/' + name;
         const fs::path usb = UsbDeviceOf(terminal);
@@ -71,4 +92,16 @@ std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
     }
     std::sort(ports.begin(), ports.end(), [](const DevicePort& a, const DevicePort& b) { return a.name < b.name; });
     return ports;
+}
+
+} // namespace
+
+std::vector<DevicePort> FindSerialPorts(const SerialFolders& folders)
+{
+    return ListSerialPorts(folders, false);
+}
+
+std::vector<DevicePort> FindConsoleSerialPorts(const SerialFolders& folders)
+{
+    return ListSerialPorts(folders, true);
 }

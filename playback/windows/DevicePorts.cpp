@@ -24,3 +24,9 @@ std::vector<PortReport> ProbeDevicePorts(const std::vector<DevicePort>& devices)
     }
     return reports;
 }
+
+std::vector<PortReport> WithheldDevicePorts()
+{
+    // Windows offers every COM port it lists.
+    return {};
+}

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-std::string PortAdvice(const PortAddress& address, const std::string&, int error, std::string_view)
+std::string PortAdvice(const PortAddress& address, const std::string&, int error, const AdviceFolders&)
 {
     const auto code = static_cast<DWORD>(error);
     if (std::holds_alternative<NetworkAddress>(address)) {
@@ -27,4 +27,10 @@ std::string PortAdvice(const PortAddress& address, const std::string&, int error
     if (code == ERROR_ACCESS_DENIED)
         return "busy: another program holds the port";
     return SystemErrorText(error);
+}
+
+bool SystemSeesParallelPort(ParallelAddress, const AdviceFolders&)
+{
+    // Windows tells of a port only when it is opened: ProbePort finds out there.
+    return true;
 }

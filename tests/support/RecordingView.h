@@ -43,6 +43,7 @@ public:
     int gridRepaints = 0;
     int gridRepaintsNow = 0;
     std::vector<std::string> folders;  // where each file dialog started
+    std::vector<std::string> proposedNames;  // the name each Save dialog proposed
     std::vector<std::string> questions;
     std::vector<std::string> informed;
     std::vector<std::string> warnings;
@@ -90,9 +91,10 @@ public:
         folders.push_back(folder);
         return openName;
     }
-    std::string ChooseFileToSave(const std::string& folder) override
+    std::string ChooseFileToSave(const std::string& folder, const std::string& name) override
     {
         folders.push_back(folder);
+        proposedNames.push_back(name);
         return saveName;
     }
     bool Confirm(const std::string& question) override

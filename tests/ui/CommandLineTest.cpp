@@ -2,6 +2,7 @@
 
 #include "support/Unprivileged.h"
 #include "support/linux/PrivateSystemBus.h"
+#include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -117,13 +118,20 @@ TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)
     ASSERT_GE(lines.size(), 3) << run.out.toStdString();
     bool anyUsable = false;
     for (int i = 0; i < lines.size(); ++i) {
-        // The line about real-time scheduling is no port's.
+        // The line about real-time scheduling is no port's, nor the one that says the
+        // system has no parallel port at all, which follows the parallel ports.
         if (lines[i].startsWith(QStringLiteral("Real-time scheduling: ")))
             continue;
+        if (lines[i] == QString::fromUtf8(kNoParallelPortNote)) {
+            EXPECT_EQ(i, 3);
+            continue;
+        }
         if (i < 3) {
             EXPECT_TRUE(lines[i].startsWith(QStringLiteral("LPT%1: ").arg(i + 1))) << lines[i].toStdString();
         }
-        EXPECT_TRUE(lines[i].endsWith(": usable") || lines[i].contains(": not usable: ")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(": usable") || lines[i].contains(": not usable: ")
+                    || lines[i].endsWith(QString(": ") + QString::fromUtf8(kKernelConsoleNotOffered)))
+            << lines[i].toStdString();
         anyUsable = anyUsable || lines[i].endsWith(": usable");
     }
     EXPECT_EQ(run.exitCode, anyUsable ? 0 : 1);

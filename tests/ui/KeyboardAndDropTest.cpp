@@ -191,7 +191,7 @@ TEST_F(WindowFixture, APatternFileDroppedOnTheWindowLoadsUnlessPlaying)
     EXPECT_TRUE(warnings[1].startsWith(QFile::decodeName(QFile::encodeName(folder.path())) + "/inv\\xFF.r\ncould not be opened: ")) << warnings[1].toStdString();
 }
 
-TEST_F(WindowFixture, FileDialogsStartInTheFolderLastUsed)
+TEST_F(WindowFixture, FileDialogsStartInTheFolderLastUsedAndSaveProposesTheFileName)
 {
     QTemporaryDir loadFolder;
     QTemporaryDir saveFolder;
@@ -203,5 +203,6 @@ TEST_F(WindowFixture, FileDialogsStartInTheFolderLastUsed)
     Press(window->SaveBut);
     openName.clear();
     Press(window->LoadBut);
-    EXPECT_EQ(dialogFolders, (std::vector<QString>{"", loadFolder.path(), saveFolder.path()}));
+    EXPECT_EQ(dialogFolders, (std::vector<QString>{"", loadFolder.filePath("a.r"), saveFolder.path()}))
+        << "Save proposes the name of the file loaded";
 }

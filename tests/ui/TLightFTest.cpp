@@ -426,17 +426,31 @@ TEST_F(WindowFixture, AFailingPortSaysWhyOnceInTheWindowAndOnTheTerminalWhilePla
     EXPECT_LE(problem->geometry().bottom(), window->height());
     EXPECT_GE(problem->height(), problem->heightForWidth(problem->width())) << "every word shows";
 
+    // A port that works again keeps the line a while (the window model's tests time it):
+    // the window does not jump for a port that fails now and then.
+    const int shownHeight = window->height();
     port->Answer(PortState::Written);
     Tick();
-    EXPECT_EQ(window->LPTBox->toolTip(), plainHint);
-    EXPECT_FALSE(problem->isVisible()) << "gone when the port works";
-    EXPECT_EQ(window->height(), height);
     port->Answer(PortState::Unavailable, EACCES);
     Tick();
     EXPECT_EQ(told(standardError.Text()), line) << "failing anew for the same reason within the minute: the window says it, the terminal has it";
     EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(window->height(), shownHeight);
+    // Another reason, the next time it fails, takes the same room.
+    port->Answer(PortState::Written);
+    Tick();
+    port->Answer(PortState::Unavailable, EBUSY);
+    Tick();
+    const std::string busy = "LPT1 (/dev/recorded): " + PortAdvice(ParallelAddress{1}, "/dev/recorded", EBUSY);
+    EXPECT_EQ(problem->text(), QString::fromStdString(busy)) << "the latest reason, in place";
+    EXPECT_EQ(window->LPTBox->toolTip(), plainHint + "\n" + QString::fromStdString(busy));
+    EXPECT_EQ(window->height(), shownHeight);
+
     Press(window->ONOFFBut);
     EXPECT_TRUE(problem->isVisible()) << "still there to read after OFF";
+    window->LPTBox->setCurrentIndex(1);
+    EXPECT_FALSE(problem->isVisible()) << "another port chosen: the old port's line goes at once";
+    EXPECT_EQ(window->height(), height);
 }
 
 TEST_F(WindowFixture, TheGridFollowsPlaybackAndWrapsToTheTop)

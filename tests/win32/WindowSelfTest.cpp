@@ -46,6 +46,8 @@ std::deque<Answer> answers;
 std::vector<std::wstring> dialogTexts;
 // The file types the last file dialog offered.
 std::vector<std::wstring> fileTypes;
+// The name each file dialog proposed before it was answered.
+std::vector<std::wstring> proposedNames;
 // What the next model's form gets done to it, given the form's window.
 std::deque<std::function<void(HWND form)>> formAnswers;
 
@@ -84,8 +86,12 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD)
     if (!answer.fileName.empty()) {
         // The name box of the file dialogs, a combo box or an edit by Windows' version.
         for (const int id : {0x47c, 0x480}) {
-            if (HWND box = GetDlgItem(dialog, id))
+            if (HWND box = GetDlgItem(dialog, id)) {
+                wchar_t proposed[512] = L"";
+                GetWindowTextW(box, proposed, 512);
+                proposedNames.emplace_back(proposed);
                 SetWindowTextW(box, answer.fileName.c_str());
+            }
         }
         dialogTexts.push_back(L"file dialog");
         fileTypes.clear();
@@ -112,6 +118,7 @@ public:
         answers.clear();
         dialogTexts.clear();
         fileTypes.clear();
+        proposedNames.clear();
         formAnswers.clear();
         // As the program does: screen readers are answered with COM objects.
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -733,6 +740,12 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
     EXPECT_EQ(Window().Steps().Cells(1, 5), "");
+    // Save proposes the name of the file loaded.
+    proposedNames.clear();
+    answers.push_back({L"not saved", IDCANCEL});
+    Click(TLightF::kSaveBut);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_NE(std::find(proposedNames.begin(), proposedNames.end(), L"song.r"), proposedNames.end());
 
     // A file that does not load says why, in a warning.
     dialogTexts.clear();

@@ -1,6 +1,7 @@
 #include "window/CommandLine.h"
 
 #include "playback/NetworkOutputUrl.h"
+#include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,47 @@ TEST(CommandLine, PortListNamesTheDeviceOnlyWhereItDiffersFromThePort)
                                      "LPT2: /dev/parport1: not usable: busy: another program or driver holds the port\n"
                                      "LPT3: not usable: the system has no such port\n"
                                      "e131://lights.local/1?start=1&level=255&rate=40: not usable: the host's name does not resolve\n");
+}
+
+TEST(CommandLine, ASystemWithoutParallelPortsIsToldSoOnceAndOnlyUsablePortsCount)
+{
+    const auto absent = [](const char* port) {
+        PortReport report{port, "/dev/parport", false, "the system sees no such parallel port"};
+        report.absent = true;
+        return report;
+    };
+    PortReport console{"ttyS0 built-in serial port", "/dev/ttyS0", false, ""};
+    console.kernelConsole = true;
+    const PortReport missing{"LPT3", "/dev/parport2", false, "the ppdev module is not loaded"};
+    const PortReport resolved{"e131://lights.local/1", "192.168.1.50", true, ""};
+    const std::string note = std::string(kNoParallelPortNote) + '\n';
+    const std::string consoleLine = "ttyS0 built-in serial port: /dev/ttyS0: the kernel's console: not offered\n";
+    // Each case: the ports the system shows, then the list's text and the exit code.
+    struct Case {
+        std::vector<PortReport> ports;
+        std::string text;
+        int exitCode;
+    };
+    const std::string lpt1 = "LPT1: /dev/parport: not usable: the system sees no such parallel port\n";
+    const std::string lpt2 = "LPT2: /dev/parport: not usable: the system sees no such parallel port\n";
+    const std::string lpt3 = "LPT3: /dev/parport: not usable: the system sees no such parallel port\n";
+    const Case cases[] = {
+        {{absent("LPT1"), absent("LPT2"), absent("LPT3"), console}, lpt1 + lpt2 + lpt3 + note + consoleLine, 1},
+        {{absent("LPT1"), absent("LPT2"), absent("LPT3")}, lpt1 + lpt2 + lpt3 + note, 1},
+        {{absent("LPT1"), absent("LPT2"), absent("LPT3"), resolved},
+         lpt1 + lpt2 + lpt3 + note + "e131://lights.local/1: 192.168.1.50: usable\n", 0},
+        {{absent("LPT1"), absent("LPT2"), missing, console},
+         lpt1 + lpt2 + "LPT3: /dev/parport2: not usable: the ppdev module is not loaded\n" + consoleLine, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PortSurvey survey{[&c] { return c.ports; }, [] { return RealTimeOutlook{true, "SCHED_FIFO", ""}; }};
+        CommandLine listPorts;
+        listPorts.action = CommandLine::Action::ListPorts;
+        const CommandOutput output = RunWithoutWindow(listPorts, "ravelon", survey);
+        EXPECT_EQ(output.out, c.text + "Real-time scheduling: yes, SCHED_FIFO\n");
+        EXPECT_EQ(output.exitCode, c.exitCode);
+    }
 }
 
 TEST(CommandLine, RealTimeLineSaysHowOrWhyNotAndTheFix)

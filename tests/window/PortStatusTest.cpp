@@ -3,7 +3,12 @@
 #include "playback/PortAdvice.h"
 #include "support/RecordingView.h"
 
+#include "window/WindowTexts.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 
 TEST(PortStatus, APortThatKeepsFailingForOneReasonIsToldOnTheTerminalOnceAMinute)
 {
@@ -23,7 +28,7 @@ TEST(PortStatus, APortThatKeepsFailingForOneReasonIsToldOnTheTerminalOnceAMinute
         fail(111);
     }
     EXPECT_EQ(view.terminal.size(), 1u) << "the same reason within the minute";
-    EXPECT_EQ(view.portProblems.size(), 119u) << "the window still shows each failure as it comes and goes";
+    EXPECT_EQ(view.portProblems.size(), 1u) << "the window's line stays through it, unchanged";
     fail(113);
     EXPECT_EQ(view.terminal.size(), 2u) << "another reason is told at once";
     now += std::chrono::seconds(1);
@@ -45,4 +50,104 @@ TEST(PortStatus, ANameFromOutsideCannotSteerTheTerminal)
     EXPECT_EQ(view.terminal[0].find('\x1b'), std::string::npos) << view.terminal[0];
     EXPECT_NE(view.terminal[0].find("host\\x1b[2J"), std::string::npos) << view.terminal[0];
     EXPECT_EQ(view.portProblems.back(), view.terminal[0].substr(9)) << "the window shows the same words";
+}
+
+TEST(PortStatus, TheMessageLineComesWithTheFirstFailureAndGoesOnlyAfterThePortHasWorkedForThreeSeconds)
+{
+    RecordingView view;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    PortStatus status(view, [&now] { return now; });
+    const PortChoice lpt1{"LPT1", ParallelAddress{1}};
+    status.Chosen(lpt1.address);
+    status.RunStarted(lpt1, "/dev/parport0", "");
+    std::uint32_t failures = 0;
+    // A look at the port a tenth of a second on; a port that fails anew counts one more failure.
+    int lastError = 0;
+    const auto look = [&](PortState state, int failsAnew = 0) {
+        now += std::chrono::milliseconds(100);
+        if (failsAnew != 0) {
+            ++failures;
+            lastError = failsAnew;
+        }
+        status.Report(state, PortFailures{failures, lastError});
+    };
+    // How often the line came or went: each is a change of the window's height.
+    const auto heightChanges = [&] {
+        int changes = 0;
+        bool shown = false;
+        for (const std::string& problem : view.portProblems) {
+            changes += shown != !problem.empty();
+            shown = !problem.empty();
+        }
+        return changes;
+    };
+
+    look(PortState::Written);
+    EXPECT_TRUE(view.portProblems.empty()) << "a port that works says nothing";
+    // Fails and recovers every second for a minute: half a second failing, half working.
+    for (int second = 0; second < 60; ++second) {
+        look(PortState::Unavailable, EBUSY);
+        for (int i = 0; i < 4; ++i)
+            look(PortState::Unavailable);
+        for (int i = 0; i < 5; ++i)
+            look(PortState::Written);
+    }
+    EXPECT_EQ(heightChanges(), 1) << "the line came once and stayed";
+    ASSERT_EQ(view.portProblems.size(), 1u);
+    const std::string busy = view.portProblems[0];
+    EXPECT_EQ(busy, "LPT1 (/dev/parport0): " + PortAdvice(ParallelAddress{1}, "/dev/parport0", EBUSY));
+    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + busy) << "the hint has the reason whole while the line shows";
+
+    // Another reason shows in place, in the same line.
+    look(PortState::Unavailable, EACCES);
+    ASSERT_EQ(view.portProblems.size(), 2u);
+    EXPECT_NE(view.portProblems[1], busy);
+    EXPECT_EQ(heightChanges(), 1);
+
+    // Works from here on: the line goes once three seconds have passed, not before.
+    for (int i = 0; i < 30; ++i)
+        look(PortState::Written);
+    EXPECT_EQ(view.portProblems.size(), 2u) << "2.9 s of working";
+    look(PortState::Written);
+    look(PortState::Written);
+    EXPECT_EQ(view.portProblems.back(), "") << "3 s of working";
+    EXPECT_EQ(view.portHint, kPortHint);
+    EXPECT_EQ(heightChanges(), 2);
+}
+
+TEST(PortStatus, TheLineIsAboutOnePortAndGoesAtOnceWhenAnotherIsChosen)
+{
+    RecordingView view;
+    PortStatus status(view);
+    const PortChoice lpt1{"LPT1", ParallelAddress{1}};
+    const PortChoice board{"ttyACM0 serial", SerialAddress{"/dev/ttyACM0"}};
+    const auto failRun = [&](const PortChoice& port) {
+        status.RunStarted(port, "/dev/x", "");
+        status.Report(PortState::Unavailable, PortFailures{1, ENOENT});
+    };
+    // Each case: what happens after a run on LPT1 failed, and whether the line is still there.
+    struct Case {
+        const char* what;
+        std::function<void()> then;
+        bool lineStays;
+    };
+    const Case cases[] = {
+        {"stopped, LPT1 still chosen", [&] { status.RunStopped(lpt1.address); }, true},
+        {"stopped, then the same port chosen again", [&] { status.RunStopped(lpt1.address); status.Chosen(lpt1.address); }, true},
+        {"stopped, then another port chosen", [&] { status.RunStopped(lpt1.address); status.Chosen(board.address); }, false},
+        {"stopped with another port chosen meanwhile", [&] { status.RunStopped(board.address); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.portProblems.clear();
+        status.Chosen(lpt1.address);
+        failRun(lpt1);
+        ASSERT_EQ(view.portProblems.size(), 1u);
+        c.then();
+        EXPECT_EQ(!view.portProblems.back().empty(), c.lineStays);
+        if (!c.lineStays) {
+            EXPECT_EQ(view.portHint.find('\n'), std::string::npos) << "nor does the hint keep the old port's reason";
+        }
+        status.Chosen(board.address);
+    }
 }

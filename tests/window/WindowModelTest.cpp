@@ -189,13 +189,61 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
 
     port->Answer(PortState::Written);
     Tick();
-    EXPECT_EQ(view.portHint, kPortHint);
-    EXPECT_EQ(view.portProblems, (std::vector<std::string>{told, ""})) << "gone when the port works";
+    EXPECT_EQ(view.portProblems, std::vector<std::string>{told}) << "the line stays until the port has worked a while";
+    EXPECT_EQ(view.portHint, std::string(kPortHint) + '\n' + told) << "and the hint with it";
     port->Answer(PortState::Unavailable, 5);
     Tick();
     EXPECT_EQ(view.terminal.size(), 2u) << "failing anew is told anew";
-    EXPECT_EQ(view.portProblems.size(), 3u);
+    ASSERT_EQ(view.portProblems.size(), 2u) << "in the same line";
     EXPECT_EQ(view.portProblems.back(), view.terminal.back().substr(9));
+
+    // Stopped, the line still says why the lights stayed dark; another port chosen, it goes at once.
+    model.StartStop(false);
+    EXPECT_EQ(view.portProblems.size(), 2u);
+    model.PortPicked(3);
+    EXPECT_EQ(view.portProblems.back(), "") << "the line names a port no longer chosen";
+    EXPECT_EQ(view.portHint, PortHint(kBoard.address));
+}
+
+TEST_F(ModelFixture, SaveStartsWhereTheUserCanWriteAndKeepsTheName)
+{
+    ScratchFolder folder;
+    const std::string examples = Utf8(folder.path / "examples");
+    const std::string documents = Utf8(folder.path / "Documents");
+    fs::create_directories(folder.path / "examples");
+    fs::create_directories(folder.path / "Documents");
+    std::ofstream(folder.path / "examples/scanner.r", std::ios::binary) << "\x01\x02";
+    // The examples take no new files; everywhere else does.
+    model.UseSavePlaces({[&](const std::string& where) { return where != examples; }, [&] { return documents; }});
+    view.confirmAnswer = true;
+    view.saveName.clear();
+
+    // Each step: a file loaded or saved (or nothing), then where the Save dialog starts and the name it proposes.
+    struct Step {
+        const char* what;
+        std::function<void()> first;
+        std::string folder;
+        std::string name;
+    };
+    const Step steps[] = {
+        {"before anything was loaded or saved: wherever the dialog likes", [] {}, "", ""},
+        {"an example the program came with", [&] { model.Load(Utf8(folder.path / "examples/scanner.r")); }, documents, "scanner.r"},
+        {"saved in the documents as song", [&] {
+             view.saveName = Utf8(folder.path / "Documents/song");
+             model.Save();
+             view.saveName.clear();
+         }, documents, "song.r"},
+        {"a file from a folder the user may write", [&] { model.Load(Utf8(folder.path / "Documents/song.r")); }, documents, "song.r"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.first();
+        model.Save();
+        EXPECT_EQ(view.folders.back(), step.folder);
+        EXPECT_EQ(view.proposedNames.back(), step.name);
+    }
+    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
+    EXPECT_TRUE(fs::exists(folder.path / "Documents/song.r"));
 }
 
 TEST_F(ModelFixture, TheFirstOpenStartsInTheExamplesThatComeWithTheProgram)

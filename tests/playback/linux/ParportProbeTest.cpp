@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +27,10 @@ struct SystemFolders : ::testing::Test {
     }
     ~SystemFolders() override { std::filesystem::remove_all(root); }
 
-    PortReport Probe(ParallelAddress port = {1}) const { return ProbePort(port, (root / "dev").string(), (root / "sys").string()); }
+    PortReport Probe(ParallelAddress port = {1}) const
+    {
+        return ProbePort(port, (root / "dev").string(), {(root / "sys").string(), (root / "modules").string()});
+    }
     void Make(const std::filesystem::path& relative) const
     {
         std::filesystem::create_directories((root / relative).parent_path());
@@ -42,21 +47,47 @@ bool Says(const PortReport& report, const std::string& words)
 
 } // namespace
 
-TEST_F(SystemFolders, AMissingDeviceSaysWhetherTheModuleOrThePortIsMissing)
+TEST_F(SystemFolders, AMissingDeviceSaysWhatIsMissingAndAdvisesOnlyWhatThisKernelCanDo)
 {
-    PortReport report = Probe();
-    EXPECT_EQ(report.device, (root / "dev/parport0").string());
-    EXPECT_FALSE(report.usable);
-    EXPECT_TRUE(Says(report, "ppdev module is not loaded")) << report.reason;
-
+    // Each case: the parts of the system that are there (folders under sys/, a line of
+    // the kernel's modules.dep), then the advice for LPT1 and whether the port is absent.
+    struct Case {
+        std::vector<std::string> sys;
+        std::string modulesDep;
+        std::string advice;
+        bool absent;
+    };
+    const std::string noPort = "the system sees no such parallel port (is it enabled in the BIOS or UEFI setup?)";
+    const Case cases[] = {
+        {{}, "", noPort, true},
+        {{}, "kernel/drivers/parport/parport_pc.ko.xz: kernel/drivers/parport/parport.ko.xz\n",
+         "the system sees no such parallel port (is it enabled in the BIOS or UEFI setup? sudo modprobe parport_pc)", true},
+        {{"module/parport_pc"}, "kernel/drivers/parport/parport_pc.ko: kernel/drivers/parport/parport.ko\n", noPort, true},
+        {{"module/ppdev"}, "", noPort, true},
+        {{"class/parport/parport0"}, "kernel/drivers/char/ppdev.ko.zst: kernel/drivers/parport/parport.ko.zst\n",
+         "the ppdev module is not loaded (sudo modprobe ppdev)", false},
+        {{"class/parport/parport0"}, "", "this kernel has no ppdev module, through which programs reach the port", false},
+        {{"class/parport/parport0"}, "kernel/drivers/char/ppdevx.ko: \nextra/ppdev.ko/other.ko:\n",
+         "this kernel has no ppdev module, through which programs reach the port", false},
+        {{"class/parport/parport0", "module/ppdev"}, "", "the device file is missing, though the port is there", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advice + " / " + c.modulesDep);
+        std::filesystem::remove_all(root / "sys");
+        std::filesystem::remove_all(root / "modules");
+        for (const std::string& folder : c.sys)
+            std::filesystem::create_directories(root / "sys" / folder);
+        std::filesystem::create_directories(root / "modules");
+        std::ofstream(root / "modules/modules.dep") << c.modulesDep;
+        const PortReport report = Probe();
+        EXPECT_EQ(report.device, (root / "dev/parport0").string());
+        EXPECT_FALSE(report.usable);
+        EXPECT_EQ(report.reason, c.advice);
+        EXPECT_EQ(report.absent, c.absent);
+    }
     std::filesystem::create_directories(root / "sys/module/ppdev");
-    report = Probe();
-    EXPECT_TRUE(Says(report, "sees no such parallel port")) << report.reason;
-
-    std::filesystem::create_directories(root / "sys/class/parport/parport0");
-    report = Probe();
-    EXPECT_TRUE(Says(report, "device file is missing")) << report.reason;
     EXPECT_TRUE(Says(Probe({2}), "sees no such parallel port")) << "each port is looked for by its own number";
+    EXPECT_TRUE(Probe({2}).absent);
 }
 
 TEST_F(SystemFolders, SomethingElseInThePortsPlaceIsNotAParallelPort)
@@ -71,10 +102,17 @@ TEST_F(SystemFolders, ADeviceTheUserMayNotOpenNamesTheGroupToJoin)
 {
     Make("dev/parport0");
     const std::string device = (root / "dev/parport0").string();
-    // Closed to whoever probes: the test itself, or, when it runs as root (who may open
-    // anything), a child that drops to nobody, who is in no group of the device's.
+    // Closed to whoever probes and open to a group: the test itself, shut out as the
+    // file's owner, or, when it runs as root (who may open anything), a child that drops
+    // to nobody, who is in no group of the device's. Root's own group is never advised.
     const bool asRoot = ::geteuid() == 0;
-    ASSERT_EQ(::chmod(device.c_str(), asRoot ? 0660 : 0000), 0);
+    if (asRoot) {
+        const group* lp = ::getgrnam("lp");
+        if (lp == nullptr)
+            GTEST_SKIP() << "no group lp here";
+        ASSERT_EQ(::chown(device.c_str(), 0, lp->gr_gid), 0);
+    }
+    ASSERT_EQ(::chmod(device.c_str(), asRoot ? 0660 : 0060), 0);
     struct stat deviceStatus {};
     ASSERT_EQ(::stat(device.c_str(), &deviceStatus), 0);
     const group* owner = ::getgrgid(deviceStatus.st_gid);

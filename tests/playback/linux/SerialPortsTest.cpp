@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <cerrno>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,11 @@ struct FakeTerminals : ::testing::Test {
         return terminal;
     }
 
-    SerialFolders Folders() const { return {(root / "class").string(), "/dev"}; }
+    // The kernel's consoles are the test's too: by default it has none.
+    SerialFolders Folders() const
+    {
+        return {(root / "class").string(), "/dev", (root / "consoles").string(), (root / "active").string()};
+    }
 
     const fs::path root = fs::temp_directory_path() / ("ravelon-tty-" + std::to_string(::getpid()));
 };
@@ -78,7 +84,54 @@ TEST_F(FakeTerminals, NoPortsWhenNoneArePresentOrTheListIsMissing)
 {
     Terminal("tty0", "");
     EXPECT_TRUE(FindSerialPorts(Folders()).empty());
-    EXPECT_TRUE(FindSerialPorts({(root / "nowhere").string(), "/dev"}).empty());
+    SerialFolders nowhere = Folders();
+    nowhere.ttyClass = (root / "nowhere").string();
+    EXPECT_TRUE(FindSerialPorts(nowhere).empty());
+}
+
+TEST_F(FakeTerminals, AKernelConsoleIsNeverOffered)
+{
+    Write(Terminal("ttyS0", "platform/serial8250/tty/ttyS0") / "type", "4");
+    Write(Terminal("ttyS1", "platform/serial8250/tty/ttyS1") / "type", "4");
+    Write(Terminal("ttyS2", "platform/serial8250/tty/ttyS2") / "type", "0");
+    Terminal("ttyUSB0", "usb1/1-3/1-3:1.0/ttyUSB0");
+    Terminal("tty0", "");
+    // Each case: what /proc/consoles and class/tty/console/active say ("-": the file is
+    // missing), then the ports offered and the consoles held back.
+    struct Case {
+        const char* consoles;
+        const char* active;
+        std::vector<std::string> offered;
+        std::vector<std::string> held;
+    };
+    const Case cases[] = {
+        {"-", "-", {"ttyS0", "ttyS1", "ttyUSB0"}, {}},
+        {"ttyS0                -W- (EC  p a)    4:64", "-", {"ttyS1", "ttyUSB0"}, {"ttyS0"}},
+        {"-", "tty0 ttyS1", {"ttyS0", "ttyUSB0"}, {"ttyS1"}},
+        {"tty0                 -WU (EC p  )    4:1\nttyUSB0              -W- (E  p  )  188:0", "tty0",
+         {"ttyS0", "ttyS1"}, {"ttyUSB0"}},
+        {"ttyS0 -W- (EC p a) 4:64", "ttyS1", {"ttyUSB0"}, {"ttyS0", "ttyS1"}},
+        // A console on a placeholder with no UART behind it is no port either way.
+        {"ttyS2                -W- (EC  p a)    4:66", "", {"ttyS0", "ttyS1", "ttyUSB0"}, {}},
+        {"", "", {"ttyS0", "ttyS1", "ttyUSB0"}, {}},
+    };
+    const auto names = [](const std::vector<DevicePort>& ports) {
+        std::vector<std::string> found;
+        for (const DevicePort& port : ports)
+            found.push_back(port.node.substr(port.node.rfind('/') + 1));
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.consoles) + " | " + c.active);
+        fs::remove(root / "consoles");
+        fs::remove(root / "active");
+        if (std::string(c.consoles) != "-")
+            Write(root / "consoles", c.consoles);
+        if (std::string(c.active) != "-")
+            Write(root / "active", c.active);
+        EXPECT_EQ(names(FindSerialPorts(Folders())), c.offered);
+        EXPECT_EQ(names(FindConsoleSerialPorts(Folders())), c.held);
+    }
 }
 
 TEST_F(FakeTerminals, ABoardIsUsableWhenItsDeviceFileIsThereToOpen)
