@@ -170,6 +170,12 @@ std::string GridCellName(int column, int row)
     return GridRowName(row) + ", channel " + std::to_string(column);
 }
 
+std::string UnsavedStepsReason(const std::string& shownPattern)
+{
+    return shownPattern.empty() ? std::string("Unsaved steps (a copy is kept for the next start)")
+                                : "Unsaved steps of " + shownPattern + " (a copy is kept for the next start)";
+}
+
 std::string RestoreQuestion(std::int64_t writtenAt)
 {
     return "Restore the unsaved steps from " + LocalTimeText(writtenAt) + "?";

@@ -27,6 +27,9 @@ inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
 inline constexpr const char* kSessionEndKeptQuestion =
     "The steps have unsaved changes. They are kept, and offered again when Ravelon next starts.\nEnd the session now?";
 inline constexpr const char* kSessionEndLostQuestion = "The steps have unsaved changes, and no copy of them could be kept.\nEnd the session now and lose them?";
+// What the system shows, as the session ends, of why this program would rather it did not
+// yet: the unsaved pattern, named by its file where it has one.
+std::string UnsavedStepsReason(const std::string& shownPattern);
 // Offered at start for steps a process left unsaved (killed, crashed, its session ended).
 std::string RestoreQuestion(std::int64_t writtenAt);
 // The recovery copy could not be written; told once a run.
