@@ -561,7 +561,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         if (wParam != kRecoveryTimer)
-            break;
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         KillTimer(hwnd_, kRecoveryTimer);
         model_->KeepRecoveryCopy();
         return 0;
