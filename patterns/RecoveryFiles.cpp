@@ -1,6 +1,7 @@
 #include "patterns/RecoveryFiles.h"
 
 #include "patterns/FileReplacement.h"
+#include "patterns/SystemFiles.h"
 
 #include <algorithm>
 #include <charconv>
@@ -146,6 +147,11 @@ int RecoveryFiles::Remove() const
     if (const int error = RemoveIfThere(folder, stepsName_); error != 0)
         return error;
     return RemoveIfThere(folder, aboutName_);
+}
+
+std::vector<RecoveryFiles::LeftBehind> RecoveryFiles::FindLeftBehind() const
+{
+    return FindLeftBehind(IsProcessRunning);
 }
 
 std::vector<RecoveryFiles::LeftBehind> RecoveryFiles::FindLeftBehind(const std::function<bool(const ProcessStamp&)>& isRunning) const

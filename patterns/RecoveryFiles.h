@@ -13,7 +13,6 @@
 
 #include "core/StepTable.h"
 #include "patterns/PatternFile.h"
-#include "patterns/SystemFiles.h"
 #include "patterns/TemporaryFileName.h"
 
 #include <cstdint>
@@ -45,7 +44,9 @@ public:
 
     // Copies of processes that are gone, newest first. An .about whose steps are gone
     // (a removal cut short) holds nothing and is removed.
-    std::vector<LeftBehind> FindLeftBehind(const std::function<bool(const ProcessStamp&)>& isRunning = IsProcessRunning) const;
+    // `isRunning` tells whether a process runs (SystemFiles.h's IsProcessRunning by default).
+    std::vector<LeftBehind> FindLeftBehind() const;
+    std::vector<LeftBehind> FindLeftBehind(const std::function<bool(const ProcessStamp&)>& isRunning) const;
     std::string PathOf(const std::string& name) const;
     // Puts a copy aside where no start offers it again and nothing removes it:
     // "unsaved steps from <date and time>.r" (and its .about) in the same folder.

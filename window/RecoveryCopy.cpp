@@ -1,5 +1,6 @@
 #include "window/RecoveryCopy.h"
 
+#include "patterns/SystemFiles.h"
 #include "playback/ThreadName.h"
 
 #include <chrono>

@@ -3,6 +3,7 @@
 #include "core/Examples.h"
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
+#include "patterns/SystemFiles.h"
 #include "playback/GridFollowing.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"

@@ -869,6 +869,7 @@ TEST_F(WindowSelfTest, TheSessionsEndWritesTheUnsavedStepsAndTheSystemIsToldWhyW
     EXPECT_FALSE(Window().Closed()) << "a session that goes on keeps the window";
 
     // An example is a fresh start: nothing unsaved, nothing to tell.
+    answers.push_back({L"", IDYES});
     Click(TLightF::kExample0);
     EXPECT_EQ(Window().ShutdownBlockReason(), L"");
     Window().Recovery().Settle();

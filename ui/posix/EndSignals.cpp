@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -16,16 +17,17 @@ namespace {
 
 constexpr std::array kEndSignals = {SIGTERM, SIGHUP, SIGINT};
 
-// The handler's only state: the end it writes to. A plain int, set before the handlers
-// go in and cleared after they go out.
-volatile int writeEnd = -1;
+// The handler's only state: the end it writes to, set before the handlers go in and
+// cleared after they go out. Lock-free, so a handler may read it on any thread.
+std::atomic<int> writeEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnEndSignal(int signal)
 {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full socket already holds a signal: the end comes either way.
-    [[maybe_unused]] const auto written = ::write(writeEnd, &number, 1);
+    [[maybe_unused]] const auto written = ::write(writeEnd.load(), &number, 1);
     errno = saved;
 }
 
