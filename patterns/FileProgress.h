@@ -13,6 +13,7 @@ struct FileProgress {
     // Steps read or written between two reports; at least 1.
     std::size_t chunkBytes = kDefaultChunkBytes;
     // Called after each chunk with the steps done so far and the steps in all.
-    // Returning false cancels a load; a save goes on whatever it returns.
+    // Returning false cancels a load, and a save that replaces its file (the old file
+    // stays as it was); a save written in place goes on, so as not to leave it cut.
     std::function<bool(std::int64_t done, std::int64_t total)> advanced;
 };

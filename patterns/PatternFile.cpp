@@ -17,9 +17,13 @@ std::size_t ChunkBytes(const FileProgress& progress)
     return std::max<std::size_t>(progress.chunkBytes, 1);
 }
 
+// What WriteSteps returns when the progress report asked it to stop; no system's error code.
+constexpr int kCancelled = -1;
+
 // Writes the steps chunk by chunk to a FileReplacement or a FileOverwrite, and commits.
+// Only a replacement can stop part way without harm: its old file is untouched until the commit.
 template <typename Destination>
-int WriteSteps(const StepTable& table, Destination& destination, const FileProgress& progress)
+int WriteSteps(const StepTable& table, Destination& destination, const FileProgress& progress, bool mayStop)
 {
     const std::int64_t steps = table.RowCount() - 1;
     std::vector<std::uint8_t> chunk(std::min<std::size_t>(ChunkBytes(progress), static_cast<std::size_t>(std::max<std::int64_t>(steps, 1))));
@@ -30,8 +34,8 @@ int WriteSteps(const StepTable& table, Destination& destination, const FileProgr
         if (const int error = destination.Write(bytes); error != 0)
             return error;
         done += static_cast<std::int64_t>(count);
-        if (progress.advanced)
-            progress.advanced(done, steps);
+        if (progress.advanced && !progress.advanced(done, steps) && mayStop)
+            return kCancelled;
     }
     return destination.Commit();
 }
@@ -49,6 +53,14 @@ LoadResult EmptyOrMadeAsRead(NativeHandle file)
     if (got == 0)
         return {LoadStatus::Empty, 0, {}};
     return {LoadStatus::NotPlainFile, 0, ErrorText(NotPlainFileError())};
+}
+
+// Whether a read that took all it meant to take left bytes behind it.
+bool MoreToRead(NativeHandle file)
+{
+    std::uint8_t next = 0;
+    std::size_t got = 0;
+    return ReadSome(file, std::span(&next, 1), got) == 0 && got != 0;
 }
 
 } // namespace
@@ -76,7 +88,7 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
         return {LoadStatus::NoMemory, 0, {}};
     }
     LoadResult result = ReadPatternSteps(incoming, file.Get(), size, progress);
-    if (result.status == LoadStatus::Loaded)
+    if (result.status == LoadStatus::Loaded || result.status == LoadStatus::ChangedWhileRead)
         table = std::move(incoming);
     else
         result.steps = 0;
@@ -96,9 +108,12 @@ LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t to
     std::vector<std::uint8_t> chunk(ChunkBytes(progress));
     std::int64_t steps = 0;
     std::string failure;
-    while (steps < StepTable::kMaxSteps) {
+    // A known length bounds the read: a file that another program keeps writing to is
+    // read as it was when the load began, never cut wherever the limit happens to fall.
+    const std::int64_t limit = totalSteps > 0 ? std::min(totalSteps, StepTable::kMaxSteps) : StepTable::kMaxSteps;
+    while (steps < limit) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
-            static_cast<std::int64_t>(chunk.size()), StepTable::kMaxSteps - steps));
+            static_cast<std::int64_t>(chunk.size()), limit - steps));
         std::size_t got = 0;
         if (const int error = ReadSome(file, std::span(chunk).first(wanted), got); error != 0) {
             failure = ErrorText(error);
@@ -124,6 +139,11 @@ LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t to
     table.RenumberSteps();
     if (!failure.empty())
         return {LoadStatus::ReadFailed, steps, failure};
+    const bool knownLength = totalSteps > 0 && totalSteps <= StepTable::kMaxSteps;
+    if (steps == limit && MoreToRead(file))
+        return {knownLength ? LoadStatus::ChangedWhileRead : LoadStatus::TooLarge, steps, {}};
+    if (knownLength && steps < totalSteps)
+        return {LoadStatus::ChangedWhileRead, steps, {}};
     return {LoadStatus::Loaded, steps, {}};
 }
 
@@ -158,9 +178,11 @@ SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, 
         FileReplacement replacement(folder, name, old);
         int error = replacement.Error();
         if (error == 0) {
-            error = WriteSteps(table, replacement, progress);
+            error = WriteSteps(table, replacement, progress, true);
             if (error == 0)
                 return {true, fileName, {}};
+            if (error == kCancelled)
+                return {false, fileName, {}, false, false, true};
             if (!replacement.ReplaceRefused())
                 return failed(error);
         }
@@ -168,7 +190,7 @@ SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, 
             return failed(error);
     }
     FileOverwrite overwrite(folder, name);
-    if (const int failure = WriteSteps(table, overwrite, progress); failure != 0)
+    if (const int failure = WriteSteps(table, overwrite, progress, false); failure != 0)
         return failed(failure, overwrite.Damaged());
     return {true, fileName, {}};
 }

@@ -24,6 +24,10 @@ enum class LoadStatus {
     NoMemory,    // more steps than memory can hold: nothing changed
     ReadFailed,  // reading stopped part way: nothing changed
     Cancelled,   // the progress report asked to stop: nothing changed
+    // The file's length changed while it was read (another program writing it): the steps
+    // are what it held up to the length it had when the load began, or up to where it
+    // ended if it shrank. They are the sequence now, but they are not the file as it is.
+    ChangedWhileRead,
 };
 
 struct LoadResult {
@@ -40,6 +44,8 @@ struct SaveResult {
     bool oldFileDamaged = false;
     // Not saved: the name is a device, a pipe, a socket or the like, which stays as it is.
     bool notPlainFile = false;
+    // Not saved: the progress report asked to stop, and the old file is as it was.
+    bool cancelled = false;
 };
 
 // File names are as SystemFiles.h describes: UTF-8 on Windows.
@@ -53,7 +59,8 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
 
 // Reads an open file to its end, as LoadPatternFile does once it has checked it,
 // straight into the table; totalSteps, the length when known, lets the table grow
-// just once. A failure or a cancel here leaves the table part way: LoadPatternFile
+// just once, and the read stops there: a file that is longer by then, or ends sooner,
+// changed while it was read. A failure or a cancel here leaves the table part way: LoadPatternFile
 // reads into a copy.
 LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
 

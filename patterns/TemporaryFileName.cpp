@@ -65,16 +65,26 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
 
 std::string TemporaryFileName(const ProcessStamp& writer, unsigned serial)
 {
-    return std::string(kPrefix) + Token(writer.machine) + "-" + Token(writer.boot) + "-" + Token(writer.space) + "-" + std::to_string(writer.pid) + "-" + std::to_string(writer.start) + "-" +
-        std::to_string(serial) + "." + HostPart(writer.host) + std::string(kSuffix);
+    return StampedName(kPrefix, writer, serial, kSuffix);
 }
 
 std::optional<ProcessStamp> WriterOfTemporaryFile(std::string_view name)
 {
-    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+    return WriterOfStampedName(name, kPrefix, kSuffix);
+}
+
+std::string StampedName(std::string_view prefix, const ProcessStamp& writer, unsigned serial, std::string_view suffix)
+{
+    return std::string(prefix) + Token(writer.machine) + "-" + Token(writer.boot) + "-" + Token(writer.space) + "-" + std::to_string(writer.pid) + "-" + std::to_string(writer.start) + "-" +
+        std::to_string(serial) + "." + HostPart(writer.host) + std::string(suffix);
+}
+
+std::optional<ProcessStamp> WriterOfStampedName(std::string_view name, std::string_view prefix, std::string_view suffix)
+{
+    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
         return std::nullopt;
-    name.remove_prefix(kPrefix.size());
-    name.remove_suffix(kSuffix.size());
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(suffix.size());
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos || dot + 1 == name.size())
         return std::nullopt;

@@ -43,6 +43,12 @@ std::string TemporaryFileName(const ProcessStamp& writer, unsigned serial);
 // The writer a temporary file's name records, or nothing for any other name.
 std::optional<ProcessStamp> WriterOfTemporaryFile(std::string_view name);
 
+// The same record of a process in other files' names: prefix, the fields above
+// (serial and all), suffix. Files that belong to a process, as the recovery copy
+// does, are named so; they are no temporary files, and a save never sweeps them.
+std::string StampedName(std::string_view prefix, const ProcessStamp& writer, unsigned serial, std::string_view suffix);
+std::optional<ProcessStamp> WriterOfStampedName(std::string_view name, std::string_view prefix, std::string_view suffix);
+
 // Whether a temporary file of `writer` is provably a leftover for the process `self`:
 // written on the same machine, and either in an earlier run of the system or, in the
 // same run and the same set of process ids, by a process that `isRunning` says has

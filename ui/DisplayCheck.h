@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 // The one line said when there is no display.
 inline constexpr const char* kNoDisplay = "no display: set DISPLAY or WAYLAND_DISPLAY, or use --list-ports";
@@ -15,6 +16,24 @@ bool DisplayAvailable();
 
 // The line said when a display is named but cannot be reached, naming it.
 std::string UnreachableDisplayText();
+
+// Whether the display the environment names (WAYLAND_DISPLAY, DISPLAY) takes a
+// connection: a display that does is not to blame when the toolkit cannot start.
+bool NamedDisplayAnswers();
+
+// Why the window could not be shown, once the toolkit has given up.
+struct DisplayFailure {
+    // The display as named: "DISPLAY=:0", or "WAYLAND_DISPLAY=wayland-0 or DISPLAY=:0";
+    // "" where none is (a platform chosen that needs none).
+    std::string named;
+    bool answers = false;
+    // What the toolkit said on the way, its own reason among it, in order.
+    std::vector<std::string> toolkitSaid;
+    // QT_QPA_PLATFORM, where the user chose a platform.
+    std::string chosenPlatform;
+};
+// The one line said: the display is blamed only when it does not answer.
+std::string DisplayFailureText(const DisplayFailure& failure);
 
 // Covers the making of the application object, where a display that is named but cannot
 // be reached (a stale DISPLAY in an ssh session, a closed Xvfb) is found only by Qt, which

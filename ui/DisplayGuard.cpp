@@ -36,7 +36,9 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& te
 
 } // namespace
 
-std::string UnreachableDisplayText()
+namespace {
+
+std::string NamedDisplays()
 {
     const char* names[] = {"WAYLAND_DISPLAY", "DISPLAY"};
     std::string tried;
@@ -50,7 +52,43 @@ std::string UnreachableDisplayText()
         tried += '=';
         tried += value.toStdString();
     }
-    return "no display: " + tried + " cannot be reached; set DISPLAY or WAYLAND_DISPLAY, or use --list-ports";
+    return tried;
+}
+
+// Qt's own words, without its advice to reinstall, which fits no case seen here; its
+// lines run together into the one line said.
+std::string ToolkitWords(const QString& text)
+{
+    QString kept = text;
+    kept.remove(QStringLiteral(" Reinstalling the application may fix this problem."));
+    return kept.simplified().toStdString();
+}
+
+} // namespace
+
+std::string UnreachableDisplayText()
+{
+    return DisplayFailureText({NamedDisplays(), false, {}, {}});
+}
+
+std::string DisplayFailureText(const DisplayFailure& failure)
+{
+    if (!failure.answers)
+        return "no display: " + failure.named + " cannot be reached; set DISPLAY or WAYLAND_DISPLAY, or use --list-ports";
+    std::string said;
+    for (const std::string& line : failure.toolkitSaid) {
+        if (line.empty())
+            continue;
+        if (!said.empty())
+            said += (said.back() == '.' ? " " : ". ");
+        said += line;
+    }
+    std::string text = failure.named.empty() ? std::string("Qt could not start") : "the display " + failure.named + " answers, but Qt could not start on it";
+    if (!said.empty())
+        text += ": " + said;
+    if (!failure.chosenPlatform.empty())
+        return text + "; QT_QPA_PLATFORM=" + failure.chosenPlatform + " chooses Qt's platform: unset it, or name one that is installed";
+    return text + "; Qt's platform plugins may be missing (Debian: install qt6-qpa-plugins)";
 }
 
 UnreachableDisplayGuard::UnreachableDisplayGuard()
@@ -83,7 +121,17 @@ void UnreachableDisplayGuard::Release()
 void UnreachableDisplayGuard::Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        std::fprintf(stderr, "ravelon: %s\n", UnreachableDisplayText().c_str());
+        DisplayFailure failure{NamedDisplays(), false, {}, qgetenv("QT_QPA_PLATFORM").toStdString()};
+        // No display named at all: the platform the user chose needs none, so none is to blame.
+        failure.answers = failure.named.empty() || NamedDisplayAnswers();
+        if (failure.answers) {
+            // The display is there: the reason is the toolkit's, and it said it on the way here.
+            const std::lock_guard lock(heldLock);
+            for (const HeldMessage& held : heldMessages)
+                failure.toolkitSaid.push_back(ToolkitWords(held.text));
+            failure.toolkitSaid.push_back(ToolkitWords(message));
+        }
+        std::fprintf(stderr, "ravelon: %s\n", DisplayFailureText(failure).c_str());
         std::fflush(stderr);
         // Half-made, the application object cannot be taken down in order: end here, as
         // Qt's abort would have, but as a plain failure.

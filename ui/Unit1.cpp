@@ -18,6 +18,7 @@
 #include "window/WindowTexts.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -146,6 +148,9 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);
     connect(waker_, &ThreadWaker::Woken, this, &TLightF::TimerTimer);
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setSingleShot(true);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { model_->KeepRecoveryCopy(); });
     ImageList = Glyphs::ImageList();
     const QString filters = QString::fromStdString(PatternDialogFilters());
     OpenDialog = FileDialog::StandardOpen(filters);
@@ -446,6 +451,26 @@ void TLightF::LoadButClick()
 void TLightF::LoadFile(const std::string& systemName)
 {
     model_->Load(systemName);
+}
+
+void TLightF::KeepRecoveryCopiesIn(const std::string& folder, std::function<int()> makeFolder)
+{
+    model_->KeepRecoveryCopiesIn(folder, std::move(makeFolder));
+}
+
+void TLightF::OfferLeftBehindSteps()
+{
+    model_->OfferLeftBehindSteps();
+}
+
+bool TLightF::SessionEnding(bool mayAsk)
+{
+    return model_->SessionEnding(mayAsk);
+}
+
+void TLightF::WakeForRecoveryIn(std::chrono::milliseconds delay)
+{
+    recoveryTimer_->start(static_cast<int>(std::min<std::chrono::milliseconds::rep>(delay.count(), INT_MAX)));
 }
 
 void TLightF::SaveButClick()

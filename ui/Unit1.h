@@ -36,6 +36,7 @@ class QGroupBox;
 class QLabel;
 class QPainter;
 class QSlider;
+class QTimer;
 class QToolButton;
 class PortBox;
 class StatusLamp;
@@ -138,6 +139,16 @@ public:
     // Loads a pattern file as Load does once a name is chosen, with the same refusals and
     // messages. The name is the file system's bytes, whatever their encoding.
     void LoadFile(const std::string& systemName);
+    // The recovery copy of unsaved steps: kept in `folder`, and what processes now gone
+    // left there offered, one by one.
+    void KeepRecoveryCopiesIn(const std::string& folder, std::function<int()> makeFolder = {});
+    void OfferLeftBehindSteps();
+    // The session ends or the process was told to end: the copy is written now. With
+    // `mayAsk` the user is told of unsaved changes and may keep the session; returns
+    // whether it may end.
+    bool SessionEnding(bool mayAsk);
+    bool HasUnsavedChanges() const { return model_->HasUnsavedChanges(); }
+    const RecoveryCopy& Recovery() const { return model_->Recovery(); }
     // The lamps show the step byte just played.
     void RefreshStatus(std::uint8_t value);
 
@@ -200,9 +211,11 @@ private:
     std::string DisplayText(const std::string& systemText) const override;
     void Close() override;
     void WakeFromOutputThread() override;
+    void WakeForRecoveryIn(std::chrono::milliseconds delay) override;
 
     // How the output thread tells the window there is a new step to show.
     ThreadWaker* waker_ = nullptr;
+    QTimer* recoveryTimer_ = nullptr;
     QButtonGroup* examples_ = nullptr;
     std::array<StatusLamp*, 8> lamps_{};
     bool centred_ = false;

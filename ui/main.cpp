@@ -1,5 +1,7 @@
+#include "patterns/ConfigFolder.h"
 #include "ui/DisplayCheck.h"
 #include "ui/Glyphs.h"
+#include "ui/SessionEnd.h"
 #include "window/CommandLine.h"
 #include "window/StartingSettings.h"
 #include "window/WindowTexts.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -66,7 +69,20 @@ int main(int argc, char** argv)
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
         LightF = &window;
+        // Unsaved steps outlive a logout, a kill or a crash in the user's state folder,
+        // which is made only once there is something to keep.
+        std::string stateFolder;
+        if (const int error = FindStateFolder(stateFolder); error == 0)
+            window.KeepRecoveryCopiesIn(stateFolder, [] {
+                std::string made;
+                return MakeStateFolder(made);
+            });
+        else
+            std::fprintf(stderr, "ravelon: no folder for the recovery copy of unsaved steps: %s\n", std::strerror(error));
+        // Told to end (a signal, the session's end): the unsaved steps are kept first.
+        SessionEnd sessionEnd(window);
         window.show();
+        window.OfferLeftBehindSteps();
         if (!command.file.empty())
             window.LoadFile(command.file);
         QApplication::exec();

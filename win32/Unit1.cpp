@@ -560,6 +560,23 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kAskToCloseMessage:
         model_->AskToCloseFromEventLoop();
         return 0;
+    case WM_TIMER:
+        if (wParam != kRecoveryTimer)
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+        KillTimer(hwnd_, kRecoveryTimer);
+        model_->KeepRecoveryCopy();
+        return 0;
+    case WM_QUERYENDSESSION:
+        // The session ends: the unsaved steps are written now, so nothing holds it up;
+        // while they were unsaved the system had their name to show (ShowUnsaved).
+        model_->SessionEnding(false);
+        return TRUE;
+    case WM_ENDSESSION:
+        // Edits since the question are kept too. The process may end once this returns;
+        // the copy stays for the next start.
+        if (wParam && model_->Recovery().Pending())
+            model_->SessionEnding(false);
+        return 0;
     case WM_CLOSE:
         switch (model_->CloseRequested()) {
         case CloseConfirmation::Verdict::Close:
@@ -834,6 +851,23 @@ std::string TLightF::DisplayText(const std::string& systemText) const
 void TLightF::Close()
 {
     SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TLightF::WakeForRecoveryIn(std::chrono::milliseconds delay)
+{
+    // At least a tick: a zero elapse is taken as the timer's shortest anyway.
+    SetTimer(hwnd_, kRecoveryTimer, static_cast<UINT>(std::clamp<std::chrono::milliseconds::rep>(delay.count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM)), nullptr);
+}
+
+void TLightF::ShowUnsaved(bool unsaved, const std::string& pattern)
+{
+    if (unsaved) {
+        blockReason_ = Widen(UnsavedStepsReason(pattern));
+        ShutdownBlockReasonCreate(hwnd_, blockReason_.c_str());
+    } else {
+        blockReason_.clear();
+        ShutdownBlockReasonDestroy(hwnd_);
+    }
 }
 
 void TLightF::WakeFromOutputThread()

@@ -27,6 +27,8 @@ public:
     // The messages and ids tests drive the window with.
     static constexpr UINT kCatchUpMessage = WM_APP + 1;
     static constexpr UINT kAskToCloseMessage = WM_APP + 2;
+    // The window's own timer that wakes the recovery copy.
+    static constexpr UINT_PTR kRecoveryTimer = 27;
     enum Id : int {
         kGrid = 100,
         kSpeedTrackBar,
@@ -83,6 +85,17 @@ public:
 
     void Show(int how);
     void LoadFile(const std::string& name) { model_->Load(name); }
+    // The recovery copy of unsaved steps: kept in `folder` (made by `makeFolder` before the
+    // first copy), and what processes now gone left there offered, one by one.
+    void KeepRecoveryCopiesIn(const std::string& folder, std::function<int()> makeFolder = {})
+    {
+        model_->KeepRecoveryCopiesIn(folder, std::move(makeFolder));
+    }
+    void OfferLeftBehindSteps() { model_->OfferLeftBehindSteps(); }
+    const RecoveryCopy& Recovery() const { return model_->Recovery(); }
+    bool HasUnsavedChanges() const { return model_->HasUnsavedChanges(); }
+    // What the system was told of this window's unsaved steps before the session ends; "" for nothing.
+    const std::wstring& ShutdownBlockReason() const { return blockReason_; }
     // The network outputs remembered from the last run, and where they are kept.
     // `problem`: why the outputs will not be remembered, "" when they will.
     void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save, const std::string& problem = "")
@@ -139,6 +152,8 @@ private:
     void Inform(const std::string& text) override;
     void Warn(const std::string& text) override;
     std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override;
+    void WakeForRecoveryIn(std::chrono::milliseconds delay) override;
+    void ShowUnsaved(bool unsaved, const std::string& pattern) override;
     void Beep() override;
     void TellTerminal(const std::string& line) override;
     std::string DisplayText(const std::string& systemText) const override;
@@ -172,6 +187,7 @@ private:
     HWND portProblem_ = nullptr;
     MessageLine messageLine_;
     bool closed_ = false;
+    std::wstring blockReason_;
     std::wstring gridHint_;
     // Set by the output thread when it posts a catch-up, cleared here when it runs, so a
     // busy window gets one message, not a queue of them. Only this flag crosses threads;

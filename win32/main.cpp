@@ -1,3 +1,4 @@
+#include "patterns/ConfigFolder.h"
 #include "win32/Terminal.h"
 #include "win32/Unit1.h"
 #include "win32/WideText.h"
@@ -42,7 +43,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
         window.UseNetworkSettings(starting.network, starting.save, starting.problem);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
+        // Unsaved steps outlive a logout, a kill or a crash in the user's local folder,
+        // which is made only once there is something to keep.
+        std::string stateFolder;
+        if (FindStateFolder(stateFolder) == 0)
+            window.KeepRecoveryCopiesIn(stateFolder, [] {
+                std::string made;
+                return MakeStateFolder(made);
+            });
         window.Show(show);
+        window.OfferLeftBehindSteps();
         if (!command.file.empty())
             window.LoadFile(command.file);
         MSG message;

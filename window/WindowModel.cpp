@@ -3,12 +3,15 @@
 #include "core/Examples.h"
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
+#include "patterns/SystemFiles.h"
 #include "playback/GridFollowing.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -54,6 +57,23 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
         return heldOutput_.SameStream(output);
     })
 {
+}
+
+template <typename Work>
+auto WindowModel::DoFileWork(FileWork work, Work&& run)
+{
+    const std::unique_ptr<WorkProgress> shown = view_.ShowProgress(work);
+    FileProgress progress = shown ? shown->Progress() : FileProgress{};
+    // The dialog handles events while the work runs, a close among them: the close is
+    // held until the work is over, and stops it at its next step.
+    progress.advanced = [this, report = std::move(progress.advanced)](std::int64_t done, std::int64_t total) {
+        const bool goOn = !report || report(done, total);
+        return goOn && !closeAfterWork_;
+    };
+    fileWork_ = true;
+    auto result = run(progress);
+    fileWork_ = false;
+    return result;
 }
 
 WindowModel::~WindowModel()
@@ -138,7 +158,8 @@ void WindowModel::FollowChosenPort()
 
 void WindowModel::Press(Control control)
 {
-    if (!controls_.Enabled(control))
+    // While a file loads or saves, only Exit does anything: it ends the work, then closes.
+    if (!controls_.Enabled(control) || (fileWork_ && control != Control::Exit))
         return;
     switch (control) {
     case Control::Open: Open(); break;
@@ -264,20 +285,21 @@ void WindowModel::Load(const std::string& fileName)
         return;
     lastFolder_ = FolderOf(fileName);
     lastName_ = NameOf(fileName);
-    LoadResult result;
-    {
-        const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Load);
-        result = LoadPatternFile(steps_, fileName, progress ? progress->Progress() : FileProgress{});
+    const LoadResult result = DoFileWork(FileWork::Load, [&](const FileProgress& progress) {
+        LoadResult loaded = LoadPatternFile(steps_, fileName, progress);
         view_.StepsChanged();
-    }
-    if (result.status == LoadStatus::Loaded) {
-        unsaved_.Kept();
+        return loaded;
+    });
+    if (result.status == LoadStatus::Loaded || result.status == LoadStatus::ChangedWhileRead) {
+        MarkKept(fileName);
         // The steps are the file's now: any example can be chosen again.
         chosenExample_ = -1;
         view_.ShowExample(chosenExample_);
     }
     if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
 }
 
 void WindowModel::Save()
@@ -289,20 +311,119 @@ void WindowModel::Save()
     const std::string name = WithPatternExtension(chosen);
     lastFolder_ = FolderOf(name);
     lastName_ = NameOf(name);
-    SaveResult result;
-    {
-        const std::unique_ptr<WorkProgress> progress = view_.ShowProgress(FileWork::Save);
-        result = SavePatternFile(steps_, name, progress ? progress->Progress() : FileProgress{});
-    }
+    const SaveResult result = DoFileWork(FileWork::Save, [&](const FileProgress& progress) { return SavePatternFile(steps_, name, progress); });
     if (result.saved)
-        unsaved_.Kept();
+        MarkKept(name);
     if (const auto warning = SaveWarning(result, view_.DisplayText(name), view_.DisplayText(result.reason)))
         view_.Warn(*warning);
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
+}
+
+void WindowModel::RequestClose()
+{
+    if (fileWork_)
+        closeAfterWork_ = true;
+    else
+        closing_.RequestClose();
+}
+
+CloseConfirmation::Verdict WindowModel::CloseRequested()
+{
+    if (!fileWork_)
+        return closing_.CloseRequested();
+    closeAfterWork_ = true;
+    return CloseConfirmation::Verdict::Refuse;
+}
+
+void WindowModel::AskToCloseFromEventLoop()
+{
+    if (fileWork_)
+        closeAfterWork_ = true;
+    else
+        closing_.AskFromEventLoop();
+}
+
+void WindowModel::MarkUnsaved()
+{
+    const bool was = unsaved_.Any();
+    unsaved_.Edited();
+    if (!was)
+        view_.ShowUnsaved(true, origin_.empty() ? std::string() : view_.DisplayText(origin_));
+    if (const auto delay = recovery_.Edited())
+        view_.WakeForRecoveryIn(std::chrono::ceil<std::chrono::milliseconds>(*delay));
+}
+
+void WindowModel::MarkKept(const std::string& origin)
+{
+    const bool was = unsaved_.Any();
+    unsaved_.Kept();
+    origin_ = origin;
+    recovery_.Drop();
+    if (was)
+        view_.ShowUnsaved(false, {});
+}
+
+void WindowModel::KeepRecoveryCopiesIn(const std::string& folder, std::function<int()> makeFolder, RecoveryCopy::Now now)
+{
+    recovery_.KeepIn(folder, CurrentProcessStamp(), std::move(makeFolder), std::move(now));
+}
+
+void WindowModel::KeepRecoveryCopy()
+{
+    if (const auto delay = recovery_.KeepIfDue(steps_, origin_))
+        view_.WakeForRecoveryIn(std::chrono::ceil<std::chrono::milliseconds>(*delay));
+    // A failure is told once a run: the copy is a safety net, and the steps are still here to save.
+    if (const auto failure = recovery_.TakeFailure(); failure && !std::exchange(recoveryFailureTold_, true))
+        view_.Warn(RecoveryFailedText(view_.DisplayText(recovery_.Folder()), view_.DisplayText(*failure)));
+}
+
+bool WindowModel::SessionEnding(bool mayAsk)
+{
+    if (!unsaved_.Any())
+        return true;
+    std::string failure = recovery_.Keeping() ? recovery_.KeepNow(steps_, origin_) : std::string("no folder for it");
+    if (!failure.empty())
+        view_.TellTerminal(RecoveryFailedText(view_.DisplayText(recovery_.Folder()), view_.DisplayText(failure)));
+    return !mayAsk || view_.Confirm(failure.empty() ? kSessionEndKeptQuestion : kSessionEndLostQuestion);
+}
+
+void WindowModel::OfferLeftBehindSteps()
+{
+    for (const RecoveryFiles::LeftBehind& copy : recovery_.FindLeftBehind()) {
+        if (!view_.Confirm(RestoreQuestion(copy.about.writtenAt))) {
+            // Never deleted unasked: the steps wait under a dated name in the same folder.
+            recovery_.KeepAside(copy);
+            continue;
+        }
+        const LoadResult result = DoFileWork(FileWork::Load, [&](const FileProgress& progress) {
+            LoadResult loaded = LoadPatternFile(steps_, recovery_.PathOf(copy.stepsName), progress);
+            view_.StepsChanged();
+            return loaded;
+        });
+        if (result.status != LoadStatus::Loaded) {
+            if (const auto warning = LoadWarning(result, view_.DisplayText(recovery_.PathOf(copy.stepsName)), view_.DisplayText(result.reason)))
+                view_.Warn(*warning);
+            recovery_.KeepAside(copy);
+            continue;
+        }
+        // The restored steps are this run's unsaved edits now, and their copy is this run's.
+        recovery_.Adopt(copy);
+        origin_ = copy.about.origin;
+        if (!origin_.empty())
+            lastFolder_ = FolderOf(origin_);
+        chosenExample_ = -1;
+        view_.ShowExample(chosenExample_);
+        MarkUnsaved();
+        if (std::exchange(closeAfterWork_, false))
+            RequestClose();
+        return;
+    }
 }
 
 void WindowModel::Edited()
 {
-    unsaved_.Edited();
+    MarkUnsaved();
     view_.RepaintGrid();
 }
 
@@ -347,7 +468,7 @@ void WindowModel::AppendStep()
     if (!controls_.Enabled(Control::AddStep))
         return;
     AddStep(steps_);
-    unsaved_.Edited();
+    MarkUnsaved();
     view_.StepsChanged();
 }
 
@@ -358,7 +479,7 @@ void WindowModel::RemoveLastStep()
     if (RemoveStep(steps_) == StepRemoval::RefusedAtOneStep)
         view_.Beep();
     else
-        unsaved_.Edited();
+        MarkUnsaved();
     view_.StepsChanged();
 }
 
@@ -373,7 +494,7 @@ void WindowModel::ChooseExample(int index)
         return;
     }
     ApplyExample(steps_, kExamples[static_cast<std::size_t>(index)]);
-    unsaved_.Kept();
+    MarkKept({});
     chosenExample_ = index;
     view_.StepsChanged();
     view_.ShowExample(chosenExample_);
@@ -421,5 +542,9 @@ bool WindowModel::MayClose()
     // While playing "Quit now?" comes first, as it always has; the unsaved edits follow.
     if (player_.IsRunning() && !view_.Confirm(kQuitQuestion))
         return false;
-    return unsaved_.MayDiscard(view_);
+    if (!unsaved_.MayDiscard(view_))
+        return false;
+    // A clean exit: whatever was unsaved is discarded, and its copy goes with it.
+    recovery_.Drop();
+    return true;
 }

@@ -24,6 +24,7 @@
 #include "window/PortListModel.h"
 #include "window/PortStatus.h"
 #include "window/SaveStart.h"
+#include "window/RecoveryCopy.h"
 #include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
 
@@ -123,11 +124,27 @@ public:
     // Asks which output to remove; the output removed, or nothing.
     std::optional<NetworkAddress> RemoveNetworkOutput();
 
-    // About, Exit and closing.
+    // The recovery copy of unsaved steps (see RecoveryCopy.h). Nothing is kept or
+    // offered until the face names the folder: the user's state folder.
+    // `makeFolder` creates it before the first copy; tests give their own clock.
+    void KeepRecoveryCopiesIn(const std::string& folder, std::function<int()> makeFolder = {}, RecoveryCopy::Now now = RecoveryCopy::Clock::now);
+    // At start: offers, one by one, the steps that processes now gone left unsaved.
+    // Restored steps are unsaved edits; those the user declines are kept aside.
+    void OfferLeftBehindSteps();
+    // The face's wake-up, asked for with WindowView::WakeForRecoveryIn.
+    void KeepRecoveryCopy();
+    // The session ends, or the process was told to end: the copy is written now and
+    // stays for the next start. While edits are unsaved and `mayAsk`, the user is told
+    // and may keep the session going. Returns whether the session may end.
+    bool SessionEnding(bool mayAsk);
+    const RecoveryCopy& Recovery() const { return recovery_; }
+
+    // About, Exit and closing. A close asked for while a file loads or saves cancels
+    // the work, then closes as at any other moment.
     void About();
-    void RequestClose() { closing_.RequestClose(); }
-    CloseConfirmation::Verdict CloseRequested() { return closing_.CloseRequested(); }
-    void AskToCloseFromEventLoop() { closing_.AskFromEventLoop(); }
+    void RequestClose();
+    CloseConfirmation::Verdict CloseRequested();
+    void AskToCloseFromEventLoop();
     // False when playing and the user does not confirm "Quit now?", or when edits are
     // unsaved and the user does not discard them.
     bool MayClose();
@@ -138,6 +155,13 @@ private:
     void Stop();
     void ShowMode(WindowMode mode);
     void Edited();
+    // Every edit, whatever it repaints: the steps now differ from any file.
+    void MarkUnsaved();
+    // The steps are a file's (`origin`), or an example's (""): nothing of them is unsaved.
+    void MarkKept(const std::string& origin);
+    // Runs a load or a save, and a close asked for meanwhile once it is over.
+    template <typename Work>
+    auto DoFileWork(FileWork work, Work&& run);
     // The chosen port's hint follows it, and a network output held since the last run lets go.
     void FollowChosenPort();
     // Shows the port list, and follows its choice where it moved to another port.
@@ -172,4 +196,11 @@ private:
     std::string lastName_;
     std::string examplesFolder_;
     SavePlaces savePlaces_ = SavePlaces::System();
+    // The file the steps came from or went to last, "" for none.
+    std::string origin_;
+    RecoveryCopy recovery_;
+    bool recoveryFailureTold_ = false;
+    // A load or a save is under way, and whether a close was asked for meanwhile.
+    bool fileWork_ = false;
+    bool closeAfterWork_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/StepTable.h"
 #include "core/Version.h"
 #include "playback/NetworkOutputUrl.h"
+#include "patterns/RecoveryFiles.h"
 
 namespace {
 
@@ -180,6 +181,23 @@ std::string GridCellName(int column, int row)
     return GridRowName(row) + ", channel " + std::to_string(column);
 }
 
+std::string UnsavedStepsReason(const std::string& shownPattern)
+{
+    return shownPattern.empty() ? std::string("Unsaved steps (a copy is kept for the next start)")
+                                : "Unsaved steps of " + shownPattern + " (a copy is kept for the next start)";
+}
+
+std::string RestoreQuestion(std::int64_t writtenAt)
+{
+    return "Restore the unsaved steps from " + LocalTimeText(writtenAt) + "?";
+}
+
+std::string RecoveryFailedText(const std::string& shownFolder, const std::string& shownReason)
+{
+    return "The recovery copy of the unsaved steps could not be written in\n" + shownFolder + ": " + shownReason +
+        "\nSave the steps to keep them.";
+}
+
 std::optional<std::string> LoadWarning(const LoadResult& result, const std::string& shownName, const std::string& shownReason)
 {
     switch (result.status) {
@@ -198,12 +216,16 @@ std::optional<std::string> LoadWarning(const LoadResult& result, const std::stri
         return shownName + "\nholds more steps than this computer's memory can take.";
     case LoadStatus::ReadFailed:
         return shownName + "\ncould not be read: " + shownReason + "\nThe steps are as they were.";
+    case LoadStatus::ChangedWhileRead:
+        return shownName + "\nchanged while it was read: the steps are those it held when loading began.\nOpen it again for the file as it is now.";
     }
     return std::nullopt;
 }
 
 std::optional<std::string> SaveWarning(const SaveResult& result, const std::string& shownName, const std::string& shownReason)
 {
+    if (result.cancelled)
+        return std::nullopt;
     if (result.oldFileDamaged)
         return shownName + "\ncould not be saved: " + shownReason + "\nIt was being written over in place and may now be incomplete.";
     if (result.notPlainFile)

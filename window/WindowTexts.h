@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,17 @@ inline constexpr const char* kPortHint = "Select parallel port";
 inline constexpr const char* kQuitQuestion = "Quit now?";
 // Before Open, an example, a drop or closing replaces steps that were edited and not saved.
 inline constexpr const char* kDiscardQuestion = "Discard unsaved changes?";
+// The desktop session is ending while edits are unsaved: kept in the recovery copy, or not.
+inline constexpr const char* kSessionEndKeptQuestion =
+    "The steps have unsaved changes. They are kept, and offered again when Ravelon next starts.\nEnd the session now?";
+inline constexpr const char* kSessionEndLostQuestion = "The steps have unsaved changes, and no copy of them could be kept.\nEnd the session now and lose them?";
+// What the system shows, as the session ends, of why this program would rather it did not
+// yet: the unsaved pattern, named by its file where it has one.
+std::string UnsavedStepsReason(const std::string& shownPattern);
+// Offered at start for steps a process left unsaved (killed, crashed, its session ended).
+std::string RestoreQuestion(std::int64_t writtenAt);
+// The recovery copy could not be written; told once a run.
+std::string RecoveryFailedText(const std::string& shownFolder, const std::string& shownReason);
 
 // A key the window answers, as every face names it; each face maps it to its own keys
 // (Windows adds the keypad's + and -, and Shift with = for +).

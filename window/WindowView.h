@@ -13,6 +13,7 @@
 #include "window/ControlStates.h"
 #include "window/PortListEntry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -112,6 +113,18 @@ public:
     virtual std::string DisplayText(const std::string& systemText) const = 0;
     // Closes the window now; the model has already asked whatever it had to.
     virtual void Close() = 0;
+
+    // The recovery copy of unsaved steps: has the model's KeepRecoveryCopy run on the
+    // window's thread once `delay` has passed. A later call replaces an earlier one.
+    virtual void WakeForRecoveryIn(std::chrono::milliseconds delay) { (void)delay; }
+    // The steps now hold edits no file has, or no longer do; `pattern` names them (the
+    // file they came from, shown). A system that asks programs before the session ends
+    // is told why this one would rather not end yet.
+    virtual void ShowUnsaved(bool unsaved, const std::string& pattern)
+    {
+        (void)unsaved;
+        (void)pattern;
+    }
 
     // Called on the output thread, at most once a frame, while the steps play: the
     // face has the model's CatchUp run soon on the window's own thread. Must be safe

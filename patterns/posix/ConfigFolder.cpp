@@ -29,6 +29,23 @@ int UserConfigFolder(std::string& path)
     return 0;
 }
 
+// $XDG_STATE_HOME where it is an absolute path (anything else is ignored, as the
+// desktop does), or ~/.local/state; `home` is set when it is the latter.
+int UserStateFolder(std::string& state, std::string& home)
+{
+    const char* given = std::getenv("XDG_STATE_HOME");
+    if (given != nullptr && given[0] == '/') {
+        state = given;
+        return 0;
+    }
+    const char* user = std::getenv("HOME");
+    if (user == nullptr || user[0] != '/')
+        return ENOENT;
+    home = user;
+    state = home + "/.local/state";
+    return 0;
+}
+
 } // namespace
 
 int FindConfigFolder(std::string& path)
@@ -48,5 +65,31 @@ int MakeConfigFolder(std::string& path)
     if (const int error = MakeFolder(user); error != 0)
         return error;
     path = user + "/ravelon";
+    return MakeFolder(path);
+}
+
+int FindStateFolder(std::string& path)
+{
+    std::string state;
+    std::string home;
+    if (const int error = UserStateFolder(state, home); error != 0)
+        return error;
+    path = state + "/ravelon";
+    return 0;
+}
+
+int MakeStateFolder(std::string& path)
+{
+    std::string state;
+    std::string home;
+    if (const int error = UserStateFolder(state, home); error != 0)
+        return error;
+    if (!home.empty()) {
+        if (const int error = MakeFolder(home + "/.local"); error != 0)
+            return error;
+    }
+    if (const int error = MakeFolder(state); error != 0)
+        return error;
+    path = state + "/ravelon";
     return MakeFolder(path);
 }

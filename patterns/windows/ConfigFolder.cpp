@@ -13,15 +13,36 @@ std::string Utf8(const std::wstring& wide)
     return text;
 }
 
-// %APPDATA%\Ravelon
-int OwnFolder(std::wstring& folder)
+// <the user's folder that `variable` names>\Ravelon: %APPDATA% roams with the user,
+// %LOCALAPPDATA% stays on this machine.
+int OwnFolder(const wchar_t* variable, std::wstring& folder)
 {
-    const DWORD needed = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    const DWORD needed = GetEnvironmentVariableW(variable, nullptr, 0);
     if (needed == 0)
         return static_cast<int>(GetLastError());
     folder.assign(needed, L'\0');
-    folder.resize(GetEnvironmentVariableW(L"APPDATA", folder.data(), needed));
+    folder.resize(GetEnvironmentVariableW(variable, folder.data(), needed));
     folder += L"\\Ravelon";
+    return 0;
+}
+
+int FindOwnFolder(const wchar_t* variable, std::string& path)
+{
+    std::wstring folder;
+    if (const int error = OwnFolder(variable, folder); error != 0)
+        return error;
+    path = Utf8(folder);
+    return 0;
+}
+
+int MakeOwnFolder(const wchar_t* variable, std::string& path)
+{
+    std::wstring folder;
+    if (const int error = OwnFolder(variable, folder); error != 0)
+        return error;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return static_cast<int>(GetLastError());
+    path = Utf8(folder);
     return 0;
 }
 
@@ -29,20 +50,20 @@ int OwnFolder(std::wstring& folder)
 
 int FindConfigFolder(std::string& path)
 {
-    std::wstring folder;
-    if (const int error = OwnFolder(folder); error != 0)
-        return error;
-    path = Utf8(folder);
-    return 0;
+    return FindOwnFolder(L"APPDATA", path);
 }
 
 int MakeConfigFolder(std::string& path)
 {
-    std::wstring folder;
-    if (const int error = OwnFolder(folder); error != 0)
-        return error;
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return static_cast<int>(GetLastError());
-    path = Utf8(folder);
-    return 0;
+    return MakeOwnFolder(L"APPDATA", path);
+}
+
+int FindStateFolder(std::string& path)
+{
+    return FindOwnFolder(L"LOCALAPPDATA", path);
+}
+
+int MakeStateFolder(std::string& path)
+{
+    return MakeOwnFolder(L"LOCALAPPDATA", path);
 }

@@ -24,8 +24,16 @@ public:
         NotRunning,
         // The process's hard RLIMIT_RTTIME, which it cannot raise, is below what a step needs.
         LimitTooLow,
-        // The broker said no (polkit, its limits), or did not answer in time.
+        // The broker's own limits (MaxRealtimePriority, RTTimeUSecMax) allow too little to play.
+        BrokerLimits,
+        // The broker said no (polkit, the thread's process).
         Refused,
+        // The bus or the broker did not answer within the request's time.
+        TimedOut,
+        // The broker, or the bus, went away before it answered.
+        WentAway,
+        // A request of this process is under way already: none is started beside it.
+        Pending,
     };
     struct Reply {
         Answer answer = Answer::NotRunning;
@@ -47,11 +55,17 @@ public:
     static std::optional<rlimit> RunTimeLimit(const rlimit& current, std::uint64_t brokerMaxMicroseconds);
 
     // Asks for `thread` (a kernel thread id of this process, as gettid gives) and waits at
-    // most `timeout` for the answer.
+    // most `timeout` for the answer, all told: the connection, its authentication and
+    // the three calls share that one deadline, whatever the bus or the broker does.
+    // One request at a time in a process: while one is under way, another is not made
+    // and answers Pending.
     static Reply MakeThreadRealtime(pid_t thread, std::chrono::milliseconds timeout = kTimeout);
 
-    // Asks for `thread` from a helper thread of its own and returns at once. `answered`, if
-    // given, is called on the helper thread with the reply.
+    // Asks for `thread` from a helper thread of its own and returns at once; nothing is
+    // asked while a request is under way. `answered`, if given, is called on the helper
+    // thread with the reply.
     static void AskInBackground(pid_t thread, std::function<void(const Reply&)> answered = {},
                                 std::chrono::milliseconds timeout = kTimeout);
+    // Whether a request of this process is under way.
+    static bool RequestPending();
 };

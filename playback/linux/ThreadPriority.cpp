@@ -73,9 +73,24 @@ RealTimeOutlook CheckRealTimePriority()
             outlook = {false, fifo + " and rtkit cannot be asked: " + reply.why,
                        "start Ravelon from a shell without a lowered RLIMIT_RTTIME (ulimit -r), or " + LimitsEntryFix()};
             break;
+        case RealtimeKit::Answer::BrokerLimits:
+            outlook = {false, fifo + " and " + reply.why,
+                       "raise rtkit's own limits (rtkit-daemon's --max-realtime-priority and --rttime-usec-max), or " + LimitsEntryFix()};
+            break;
         case RealtimeKit::Answer::Refused:
             outlook = {false, fifo + " and rtkit refused (" + reply.why + ")",
                        "play from the active desktop session, where rtkit grants it, or " + LimitsEntryFix()};
+            break;
+        case RealtimeKit::Answer::TimedOut:
+            outlook = {false, fifo + " and " + reply.why,
+                       "check that the system bus and rtkit-daemon run (systemctl status dbus rtkit-daemon), or " + LimitsEntryFix()};
+            break;
+        case RealtimeKit::Answer::WentAway:
+            outlook = {false, fifo + " and " + reply.why,
+                       "rtkit-daemon stopped or restarted meanwhile: try again, check systemctl status rtkit-daemon, or " + LimitsEntryFix()};
+            break;
+        case RealtimeKit::Answer::Pending:
+            outlook = {false, fifo + " and the window's own request to rtkit is still under way", "try again in a few seconds, or " + LimitsEntryFix()};
             break;
         }
     }).join();

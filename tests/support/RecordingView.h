@@ -6,6 +6,11 @@
 #include "window/WindowView.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <chrono>
+#include <utility>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,8 +58,15 @@ public:
     std::vector<std::string> terminal;
     int closes = 0;
     std::atomic<int> wakeUps{0};
+    // Each wake-up the model asked for its recovery copy, and each unsaved state shown.
+    std::vector<std::chrono::milliseconds> recoveryWakes;
+    std::vector<std::pair<bool, std::string>> unsavedShown;
     // Runs inside Close, as a toolkit sends the close back to the window.
     std::function<void()> onClose;
+    // Where set, a load or a save reports its progress in chunks of `workChunk` steps to
+    // this, as a dialog that handles events between chunks would; false cancels.
+    std::function<bool(std::int64_t done, std::int64_t total)> duringWork;
+    std::size_t workChunk = 1;
 
     void ShowControls(const ControlStates& states) override
     {
@@ -107,7 +119,16 @@ public:
     std::unique_ptr<WorkProgress> ShowProgress(FileWork work) override
     {
         progress.push_back(work);
-        return nullptr;
+        if (!duringWork)
+            return nullptr;
+        struct Reporting final : WorkProgress {
+            FileProgress report;
+            const FileProgress& Progress() const override { return report; }
+        };
+        auto shown = std::make_unique<Reporting>();
+        shown->report.chunkBytes = workChunk;
+        shown->report.advanced = duringWork;
+        return shown;
     }
     std::optional<Form::Values> AskForm(const Form& form) override
     {
@@ -124,4 +145,6 @@ public:
             onClose();
     }
     void WakeFromOutputThread() override { wakeUps.fetch_add(1); }
+    void WakeForRecoveryIn(std::chrono::milliseconds delay) override { recoveryWakes.push_back(delay); }
+    void ShowUnsaved(bool unsaved, const std::string& pattern) override { unsavedShown.emplace_back(unsaved, pattern); }
 };

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,14 +32,16 @@ struct ProgramRun {
 
 // The program as a user starts it from a terminal with no display at all, or with only
 // the one `variable` names (as "DISPLAY=:97"), or another variable set.
-ProgramRun RunProgram(const QStringList& arguments, const QString& variable = {})
+ProgramRun RunProgram(const QStringList& arguments, const QString& variable = {}, const QString& another = {})
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    if (!variable.isEmpty())
-        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    for (const QString& set : {variable, another}) {
+        if (!set.isEmpty())
+            environment.insert(set.section('=', 0, 0), set.section('=', 1));
+    }
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(RAVELON_PROGRAM), arguments);
     if (!program.waitForFinished(60'000)) {
@@ -108,6 +118,30 @@ TEST(CommandLine, ADisplayThatCannotBeReachedIsSaidInOneLineWithoutAnAbort)
         EXPECT_EQ(run.error, "ravelon: no display: " + display + " cannot be reached; set DISPLAY or WAYLAND_DISPLAY, or use --list-ports\n");
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(CommandLine, ADisplayThatAnswersIsNotBlamedForWhatTheToolkitCannotDo)
+{
+    // Something takes connections as an X server on display 4711 (an abstract socket,
+    // as X servers on Linux have): the display answers, and only Qt's platform fails.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = std::string(1, '\0') + "/tmp/.X11-unix/X4711";
+    std::memcpy(address.sun_path, name.data(), name.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    const ProgramRun run = RunProgram({}, QStringLiteral("DISPLAY=:4711"), QStringLiteral("QT_QPA_PLATFORM=bogus"));
+    ::close(listener);
+    EXPECT_EQ(run.exitCode, 1) << run.error.toStdString();
+    EXPECT_TRUE(run.error.startsWith("ravelon: the display DISPLAY=:4711 answers, but Qt could not start on it: ")) << run.error.toStdString();
+    EXPECT_TRUE(run.error.contains("\"bogus\"")) << "Qt's own reason: " << run.error.toStdString();
+    EXPECT_TRUE(run.error.endsWith("QT_QPA_PLATFORM=bogus chooses Qt's platform: unset it, or name one that is installed\n")) << run.error.toStdString();
+    EXPECT_FALSE(run.error.contains("Reinstalling")) << run.error.toStdString();
+    EXPECT_EQ(run.error.count('\n'), 1) << run.error.toStdString();
 }
 
 TEST(CommandLine, ListPortsTellsOfEachPortAndExitsZeroOnlyWhenOneIsUsable)

@@ -109,3 +109,49 @@ TEST_F(SlowFileWork, LongSaveShowsProgressWithoutCancelWhileTheWindowTakesNoInpu
     EXPECT_EQ(saved.readAll(), QByteArray(300, '\0'));
     EXPECT_TRUE(warnings.empty());
 }
+
+// A close during the work: Exit, as a screen reader presses it while the dialog shows,
+// then the close box. The work stops at its next step, then the window closes as any
+// close does, asking about the unsaved edits; Qt ends the program with its last window.
+TEST_F(SlowFileWork, ClosingDuringALongLoadEndsTheLoadThenTheWindow)
+{
+    window->ByteToStep(0x81, 1);
+    openName = WriteSteps(QByteArray(400, '\xFF'));
+    answer = MessageBoxes::Answer::Yes;
+    int shownChunks = 0;
+    bool closedMeanwhile = false;
+    whileShown = [&](QProgressDialog&) {
+        if (++shownChunks == 2) {
+            Press(window->ExitBut);
+            window->close();
+        }
+        closedMeanwhile = closedMeanwhile || !window->isVisible();
+    };
+    Press(window->LoadBut);
+    EXPECT_EQ(shownChunks, 2) << "the load stopped at the close";
+    EXPECT_FALSE(closedMeanwhile) << "nothing closes while the work runs";
+    EXPECT_EQ(window->StepToByte(1), 0x81) << "a load stopped part way changes nothing";
+    EXPECT_EQ(questions.size(), 2u) << "the load's question, then the close's";
+    EXPECT_FALSE(window->isVisible()) << "then the window closed";
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SlowFileWork, ClosingDuringALongSaveEndsTheSaveLeavingNoFileThenTheWindow)
+{
+    openName = WriteSteps(QByteArray(400, '\xFF'));
+    window->LoadFile(openName.toStdString());
+    window->ByteToStep(0x81, 1);
+    saveName = folder.filePath(QStringLiteral("saved.r"));
+    answer = MessageBoxes::Answer::Yes;
+    int shownChunks = 0;
+    whileShown = [&](QProgressDialog&) {
+        if (++shownChunks == 2)
+            window->close();
+    };
+    Press(window->SaveBut);
+    EXPECT_EQ(shownChunks, 2) << "the save stopped at the close";
+    EXPECT_FALSE(QFile::exists(saveName)) << "a save stopped part way leaves no file";
+    EXPECT_EQ(questions.size(), 1u) << "the edits are unsaved: the close asks";
+    EXPECT_FALSE(window->isVisible()) << "then the window closed";
+    EXPECT_TRUE(warnings.empty());
+}

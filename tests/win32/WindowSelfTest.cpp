@@ -855,3 +855,40 @@ TEST_F(WindowSelfTest, AddsANetworkOutputThroughItsFormAndChoosesIt)
     Window().RefreshPorts();
     EXPECT_EQ(Text(TLightF::kLPTBox), L"E1.31 192.0.2.7 u3");
 }
+
+TEST_F(WindowSelfTest, TheSessionsEndWritesTheUnsavedStepsAndTheSystemIsToldWhyWhileTheyAreUnsaved)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ravelon-session-end";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::u8string utf8 = folder.u8string();
+    Window().KeepRecoveryCopiesIn(std::string(utf8.begin(), utf8.end()));
+    EXPECT_EQ(Window().ShutdownBlockReason(), L"");
+
+    PressCell(WM_LBUTTONDOWN, 2, 1);
+    EXPECT_EQ(Window().ShutdownBlockReason(), L"Unsaved steps (a copy is kept for the next start)");
+    EXPECT_EQ(SendMessageW(Window().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "nothing is lost: the session may end";
+    std::string steps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::wstring name = entry.path().filename().wstring();
+        if (name.rfind(L"unsaved-", 0) == 0 && name.size() > 2 && name.substr(name.size() - 2) == L".r") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            steps.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    ASSERT_EQ(steps.size(), 24u) << "written at the question, with no wait for the timer";
+    EXPECT_EQ(steps[0], 0x02);
+    SendMessageW(Window().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(Window().Closed()) << "a session that goes on keeps the window";
+
+    // An example is a fresh start: nothing unsaved, nothing to tell.
+    answers.push_back({L"", IDYES});
+    Click(TLightF::kExample0);
+    EXPECT_EQ(Window().ShutdownBlockReason(), L"");
+    Window().Recovery().Settle();
+    bool copyLeft = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        copyLeft = copyLeft || entry.path().filename().wstring().rfind(L"unsaved-", 0) == 0;
+    EXPECT_FALSE(copyLeft);
+    std::filesystem::remove_all(folder);
+}

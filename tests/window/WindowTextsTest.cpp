@@ -22,6 +22,7 @@ TEST(WindowTexts, EachLoadOutcomeHasItsText)
         {LoadStatus::TooLarge, "/p/a.r\nholds more steps than Ravelon can play (at most 2147483646)."},
         {LoadStatus::NoMemory, "/p/a.r\nholds more steps than this computer's memory can take."},
         {LoadStatus::ReadFailed, "/p/a.r\ncould not be read: No such file\nThe steps are as they were."},
+        {LoadStatus::ChangedWhileRead, "/p/a.r\nchanged while it was read: the steps are those it held when loading began.\nOpen it again for the file as it is now."},
     };
     for (const Case& c : cases) {
         const auto warning = LoadWarning(LoadResult{c.status, 0, "raw"}, "/p/a.r", "No such file");

@@ -824,3 +824,38 @@ TEST_F(PatternFilePosixTest, NamesAreTheSystemsBytesWhateverTheirEncoding)
         EXPECT_EQ(loaded.RowCount(), 4);
     }
 }
+
+TEST_F(PatternFilePosixTest, AFileThatChangesWhileItIsReadLoadsWhatItHeldAndSaysSo)
+{
+    const StepTable saved = CountingSteps(100);
+    struct Case {
+        const char* name;
+        off_t lengthAfterFirstChunk;  // what another program makes of the file part way
+        std::int64_t stepsLoaded;
+    };
+    const Case cases[] = {
+        {"grows", 250, 100},
+        {"shrinks", 45, 45},
+    };
+    for (const Case& c : cases) {
+        const std::string path = PathOf(std::string(c.name) + ".r");
+        ASSERT_TRUE(SavePatternFile(saved, path).saved);
+        FileProgress progress;
+        progress.chunkBytes = 30;
+        bool changed = false;
+        progress.advanced = [&](std::int64_t, std::int64_t) {
+            if (!changed) {
+                EXPECT_EQ(::truncate(path.c_str(), c.lengthAfterFirstChunk), 0) << std::strerror(errno);
+            }
+            changed = true;
+            return true;
+        };
+        StepTable table;
+        const LoadResult load = LoadPatternFile(table, path, progress);
+        EXPECT_EQ(load.status, LoadStatus::ChangedWhileRead) << c.name;
+        EXPECT_EQ(load.steps, c.stepsLoaded) << c.name;
+        EXPECT_EQ(table.RowCount(), c.stepsLoaded + 1) << c.name;
+        EXPECT_EQ(StepBytesOf(table, 1, 30), StepBytesOf(saved, 1, 30)) << c.name;
+        EXPECT_EQ(table.Cells(0, static_cast<int>(c.stepsLoaded)), std::to_string(c.stepsLoaded)) << c.name;
+    }
+}

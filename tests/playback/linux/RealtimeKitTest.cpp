@@ -14,7 +14,13 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -109,7 +115,7 @@ TEST_F(Broker, ADesktopUsersThreadGetsWhatTheBrokerAnswers)
         {{"--log", bus.LogPath(), "--rttime-max", "50000"}, kUnlimited, RealtimeKit::Answer::Granted, 10, "the limit set within its maximum"},
         {{"--log", bus.LogPath()}, 5'000, RealtimeKit::Answer::LimitTooLow, 0, "a hard limit too low to play: not asked"},
         {{"--log", bus.LogPath(), "--refuse", "Not in an active session"}, kUnlimited, RealtimeKit::Answer::Refused, 0, "polkit said no"},
-        {{"--log", bus.LogPath(), "--silent"}, kUnlimited, RealtimeKit::Answer::Refused, 0, "no answer in time"},
+        {{"--log", bus.LogPath(), "--silent"}, kUnlimited, RealtimeKit::Answer::TimedOut, 0, "no answer in time"},
         {{}, kUnlimited, RealtimeKit::Answer::NotRunning, 0, "no broker"},
     };
     for (const auto& c : cases) {
@@ -209,4 +215,103 @@ TEST_F(Broker, PlaybackGoesOnWhateverTheBrokerAnswersAndTakesAGrant)
             EXPECT_TRUE(output.WaitUntilFinished(20s));
         }));
     }
+}
+
+namespace {
+
+// A system bus that takes the connection and then says nothing, not even to authenticate.
+struct MuteBus {
+    MuteBus()
+    {
+        char pattern[] = "/tmp/ravelon-mute-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        folder = pattern;
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = folder + "/socket";
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0)
+            return;
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(path.c_str(), 0777);
+        addressText = "unix:path=" + path;
+    }
+    ~MuteBus()
+    {
+        ::close(listener);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    int listener = -1;
+    std::string addressText;
+};
+
+std::size_t EntriesIn(const char* folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(Broker, EveryWayOfNotAnsweringEndsAtTheOneDeadlineAndSaysWhatHappened)
+{
+    MuteBus mute;
+    ASSERT_FALSE(mute.addressText.empty());
+    struct Case {
+        std::vector<std::string> standIn;  // empty: the mute bus instead of the private one
+        RealtimeKit::Answer answer;
+        const char* why;  // how the reply starts
+    };
+    const Case cases[] = {
+        {{}, RealtimeKit::Answer::TimedOut, "the system bus did not answer within 1 s"},
+        {{"--silent"}, RealtimeKit::Answer::TimedOut, "rtkit did not answer within 1 s"},
+        // Each answer comes within the time, all three together do not.
+        {{"--late", "400"}, RealtimeKit::Answer::TimedOut, "rtkit did not answer within 1 s"},
+        {{"--vanish"}, RealtimeKit::Answer::WentAway, "rtkit went away before it answered"},
+        {{"--max-priority", "0"}, RealtimeKit::Answer::BrokerLimits, "rtkit allows no real-time priority (its MaxRealtimePriority is 0)"},
+        {{"--rttime-max", "5000"}, RealtimeKit::Answer::BrokerLimits,
+         "rtkit allows a real-time thread 5000 us of run time (its RTTimeUSecMax), below the 10000 us a step needs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (!c.standIn.empty()) {
+            ASSERT_TRUE(bus.StartRealtimeKit(c.standIn));
+        }
+        const std::string address = c.standIn.empty() ? mute.addressText : std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        RUN_UNPRIVILEGED(([&] {
+            ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+            const rlimit inherited{kUnlimited, kUnlimited};
+            ASSERT_EQ(::setrlimit(RLIMIT_RTTIME, &inherited), 0);
+            const Asked asked = AskForAThread(1s);
+            EXPECT_EQ(asked.reply.answer, c.answer) << asked.reply.why;
+            EXPECT_EQ(asked.reply.why.rfind(c.why, 0), 0u) << asked.reply.why;
+            EXPECT_EQ(asked.policy, SCHED_OTHER);
+        }));
+    }
+}
+
+TEST_F(Broker, OneRequestAtATimeAndNothingLeftBehindAfterFiftyOnOff)
+{
+    ASSERT_TRUE(bus.StartRealtimeKit({"--log", bus.LogPath(), "--silent"}));
+    RUN_UNPRIVILEGED(([&] {
+        const rlimit inherited{kUnlimited, kUnlimited};
+        ASSERT_EQ(::setrlimit(RLIMIT_RTTIME, &inherited), 0);
+        const std::size_t threads = EntriesIn("/proc/self/task");
+        const std::size_t descriptors = EntriesIn("/proc/self/fd");
+        // Fifty ONs, as fast as a user could press: one request goes out, the rest wait for nothing.
+        for (int i = 0; i < 50; ++i)
+            RealtimeKit::AskInBackground(::gettid(), {}, 1s);
+        EXPECT_TRUE(RealtimeKit::RequestPending());
+        EXPECT_EQ(RealtimeKit::MakeThreadRealtime(::gettid(), 1s).answer, RealtimeKit::Answer::Pending);
+        ASSERT_TRUE(Eventually([] { return !RealtimeKit::RequestPending(); }));
+        // The helper ends a moment after it lets go of the request.
+        EXPECT_TRUE(Eventually([&] { return EntriesIn("/proc/self/task") == threads; }));
+        EXPECT_EQ(EntriesIn("/proc/self/fd"), descriptors);
+    }));
+    EXPECT_LE(bus.Requests().size(), 1u);
 }

@@ -4,11 +4,13 @@
 // process whose hard RLIMIT_RTTIME is unset or above RTTimeUSecMax, a thread of another
 // process) and otherwise giving the thread SCHED_RR, which it can do when it runs as root.
 //
-//   realtimekit_stand_in [--max-priority N] [--rttime-max USEC] [--refuse TEXT] [--silent] [--log PATH]
+//   realtimekit_stand_in [--max-priority N] [--rttime-max USEC] [--refuse TEXT] [--silent]
+//                        [--late MS] [--vanish] [--log PATH]
 //
 // --refuse answers every request with TEXT, as rtkit does when polkit says no; --silent never
-// answers, as a hung broker. --log appends one line per request. "ready" on standard output
-// once it owns its name.
+// answers, as a hung broker; --late answers everything, its properties too, MS late, as a
+// broker under load; --vanish leaves the bus when asked, as a broker that stops or crashes.
+// --log appends one line per request. "ready" on standard output once it owns its name.
 
 #include <systemd/sd-bus.h>
 
@@ -34,8 +36,29 @@ struct Settings {
     std::int64_t runTimeMax = 200'000;
     std::string refusal;
     bool silent = false;
+    int lateMilliseconds = 0;
+    bool vanish = false;
     std::string log;
 };
+
+void AnswerLate(const Settings& settings)
+{
+    if (settings.lateMilliseconds > 0)
+        ::usleep(static_cast<useconds_t>(settings.lateMilliseconds) * 1000);
+}
+
+// The properties, each after the delay --late asks for.
+int GetProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void* data, sd_bus_error*)
+{
+    const Settings& settings = *static_cast<const Settings*>(data);
+    AnswerLate(settings);
+    const std::string name = property;
+    if (name == "MaxRealtimePriority")
+        return sd_bus_message_append(reply, "i", settings.maxPriority);
+    if (name == "MinNiceLevel")
+        return sd_bus_message_append(reply, "i", settings.minNice);
+    return sd_bus_message_append(reply, "x", settings.runTimeMax);
+}
 
 // The hard RLIMIT_RTTIME of `pid` in microseconds, as /proc shows it; nothing when unlimited.
 std::optional<std::uint64_t> HardRunTimeLimit(std::uint64_t pid, bool& readable)
@@ -82,6 +105,11 @@ int MakeThreadRealtime(sd_bus_message* message, void* data, sd_bus_error* error)
         Log(settings, request + " left unanswered");
         return 1;
     }
+    if (settings.vanish) {
+        Log(settings, request + " left the bus");
+        std::_Exit(0);
+    }
+    AnswerLate(settings);
     if (!settings.refusal.empty())
         return Refuse(error, settings, request, settings.refusal);
     if (priority < 1 || priority > static_cast<std::uint32_t>(settings.maxPriority))
@@ -119,9 +147,9 @@ int MakeThreadRealtime(sd_bus_message* message, void* data, sd_bus_error* error)
 
 const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("MaxRealtimePriority", "i", nullptr, offsetof(Settings, maxPriority), SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("MinNiceLevel", "i", nullptr, offsetof(Settings, minNice), SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("RTTimeUSecMax", "x", nullptr, offsetof(Settings, runTimeMax), SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("MaxRealtimePriority", "i", GetProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("MinNiceLevel", "i", GetProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("RTTimeUSecMax", "x", GetProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD("MakeThreadRealtime", "tu", "", MakeThreadRealtime, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END,
 };
@@ -144,6 +172,10 @@ int main(int argc, char** argv)
             settings.log = argv[++i];
         else if (option == "--silent")
             settings.silent = true;
+        else if (option == "--late" && hasValue)
+            settings.lateMilliseconds = std::atoi(argv[++i]);
+        else if (option == "--vanish")
+            settings.vanish = true;
         else {
             std::fprintf(stderr, "realtimekit_stand_in: unknown option %s\n", option.c_str());
             return 2;
