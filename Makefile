@@ -6,7 +6,9 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program needs to build and run: all that `make run` installs.
 # libsystemd-dev: sd-bus, to ask the desktop's real-time broker.
-RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-config libftdi1-dev libsystemd-dev
+# libasound2-dev, libsndfile1-dev: a song played with the steps (ALSA, and its decoder).
+RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-config libftdi1-dev libsystemd-dev \
+                libasound2-dev libsndfile1-dev
 # What only the tests and the firmware need. qt6-base-private-dev: the window tests send
 # close requests as the window system does. dbus-daemon: the tests' private system bus the
 # real-time broker is asked on. xvfb: the benches watch the window under a real X server.

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         window.UseNetworkSettings(starting.network, starting.save);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
+        window.UseCommandLine(command);
         LightF = &window;
         window.show();
         if (!command.file.empty())

@@ -42,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
         window.UseNetworkSettings(starting.network, starting.save);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
+        window.UseCommandLine(command);
         window.Show(show);
         if (!command.file.empty())
             window.LoadFile(command.file);

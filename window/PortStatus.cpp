@@ -24,6 +24,7 @@ void PortStatus::RunStarted(const PortChoice& port, std::string device, std::str
     device_ = std::move(device);
     droppedNote_ = std::move(droppedNote);
     reportedFailures_ = 0;
+    reportedSoundFailures_ = 0;
     ShowHint(PortState::Unknown);
 }
 
@@ -48,24 +49,54 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
         const std::string description = ControlsEscaped(DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error)));
         // The user learns why the lights stay dark in the window and from wherever the
         // program was started, in the same words.
-        const auto now = now_();
-        if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
-            view_.TellTerminal("ravelon: " + description);
-            toldTerminal_ = description;
-            toldAt_ = now;
-        }
+        Tell(description);
         reason_ = view_.DisplayText(description);
         // A port that failed and works again within one look is not worth a message.
         if (latest != PortState::Written) {
             shownProblem_ = reason_;
-            view_.ShowPortProblem(shownProblem_);
+            ShowProblems();
         }
     }
     if (latest == PortState::Written && !shownProblem_.empty()) {
         shownProblem_.clear();
-        view_.ShowPortProblem(shownProblem_);
+        ShowProblems();
     }
     ShowHint(latest);
+}
+
+void PortStatus::Tell(const std::string& description)
+{
+    const auto now = now_();
+    if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
+        view_.TellTerminal("ravelon: " + description);
+        toldTerminal_ = description;
+        toldAt_ = now;
+    }
+}
+
+void PortStatus::ReportSound(const SongLink::Problem& problem)
+{
+    std::string shown = soundProblem_;
+    if (problem.failures != reportedSoundFailures_) {
+        reportedSoundFailures_ = problem.failures;
+        const std::string description = ControlsEscaped(SoundFailureText(problem.why));
+        Tell(description);
+        shown = view_.DisplayText(description);
+    }
+    if (!problem.down)
+        shown.clear();
+    if (shown != soundProblem_) {
+        soundProblem_ = std::move(shown);
+        ShowProblems();
+    }
+}
+
+void PortStatus::ShowProblems()
+{
+    std::string line = shownProblem_;
+    if (!soundProblem_.empty())
+        line += (line.empty() ? "" : "\n") + soundProblem_;
+    view_.ShowPortProblem(line);
 }
 
 void PortStatus::ShowHint(PortState latest)

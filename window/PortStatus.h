@@ -7,6 +7,7 @@
 #include "playback/PortAddress.h"
 #include "playback/PortFailures.h"
 #include "playback/PortWriter.h"
+#include "playback/SongLink.h"
 #include "window/PortListEntry.h"
 #include "window/WindowView.h"
 
@@ -34,9 +35,16 @@ public:
     // What the latest look at the run found: the state of the step played last, and
     // the failures counted so far.
     void Report(PortState latest, const PortFailures& failures);
+    // What the latest look found of the run's song: why it cannot be heard, shown while
+    // it cannot, under the port's own failure; told on the terminal like it.
+    void ReportSound(const SongLink::Problem& problem);
 
 private:
     void ShowHint(PortState latest);
+    // The message line: the port's failure and the song's, as they stand.
+    void ShowProblems();
+    // Tells the terminal, unless it was told the same within kRetellAfter.
+    void Tell(const std::string& description);
 
     WindowView& view_;
     Clock now_;
@@ -53,6 +61,9 @@ private:
     std::string shownHint_;
     // The failure the window shows, until the port works again.
     std::string shownProblem_;
+    // The song's failures of this run already told of, and the one shown while the song is down.
+    std::uint32_t reportedSoundFailures_ = 0;
+    std::string soundProblem_;
     std::string droppedNote_;
     PortState shownState_ = PortState::Unknown;
 };
