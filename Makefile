@@ -180,6 +180,7 @@ bench: build
 	  echo "== window-cpu, under a real X server (Xvfb)"; \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
+	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
 firmware: deps

@@ -61,7 +61,6 @@ void Player::StopSong()
 {
     if (!songLink_)
         return;
-    songLink_->Stop();
     // As for the output thread: a device that hangs is left to the audio thread alone.
     if (songOutput_)
         songOutput_->WaitUntilFinished(OutputThread::kStopGrace);
@@ -72,6 +71,9 @@ void Player::Stop()
 {
     if (!running_)
         return;
+    // Both threads are told at once, so their waits overlap.
+    if (songLink_)
+        songLink_->Stop();
     running_->Stop();
     stopped_ = std::move(running_);
     StopSong();

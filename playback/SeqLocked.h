@@ -4,11 +4,14 @@
 // For the song's clock, which the audio thread updates after every period and the
 // output thread reads before every step.
 //
-// Why it holds: the writer makes the count odd, stores the words, and makes it even
-// again (release); a reader takes the count (acquire), the words, and the count
-// again after an acquire fence, and keeps the words only when both counts are the
-// same even number, so no store of that write can have been missed or half seen.
-// The words are atomics themselves, so an overlapping read is a retry, never a race.
+// Why it holds: the writer makes the count odd, stores each word with release, and
+// makes the count even again with release. A reader takes the count (acquire), each
+// word (acquire), and the count again, and keeps the words only when both counts are
+// the same even number. A word of a later write, read with acquire, brings the odd
+// count stored before it, so the second count differs; a count that is even and the
+// same both times was stored after every word of its write, which the first acquire
+// brings. The words are atomics themselves, so an overlapping read is a retry, never
+// a race (and no fences, which ThreadSanitizer cannot follow).
 
 #include <array>
 #include <atomic>
@@ -31,9 +34,8 @@ public:
         std::memcpy(words.data(), &value, sizeof(T));
         const std::uint32_t count = count_.load(std::memory_order_relaxed);
         count_.store(count + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (std::size_t i = 0; i < kWords; ++i)
-            words_[i].store(words[i], std::memory_order_relaxed);
+            words_[i].store(words[i], std::memory_order_release);
         count_.store(count + 2, std::memory_order_release);
     }
 
@@ -48,8 +50,7 @@ public:
             if ((before & 1U) != 0)
                 continue;
             for (std::size_t w = 0; w < kWords; ++w)
-                words[w] = words_[w].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                words[w] = words_[w].load(std::memory_order_acquire);
             if (count_.load(std::memory_order_relaxed) == before) {
                 std::memcpy(static_cast<void*>(&value), words.data(), sizeof(T));
                 return true;

@@ -211,7 +211,12 @@ private:
                 return;
             }
             if (room < static_cast<snd_pcm_sframes_t>(period)) {
-                ::poll(fds.data(), fds.size(), kPollMilliseconds);
+                // The device's own reading of what woke the poll: a plugin's descriptor may
+                // stay ready until the device has seen it, and the thread would spin.
+                if (::poll(fds.data(), fds.size(), kPollMilliseconds) > 0) {
+                    unsigned short events = 0;
+                    snd_pcm_poll_descriptors_revents(pcm.Get(), fds.data(), static_cast<unsigned>(fds.size()), &events);
+                }
                 continue;
             }
             if (pending == 0) {

@@ -1,11 +1,14 @@
+#include "playback/SeqLocked.h"
 #include "playback/SongClock.h"
 #include "playback/SongSchedule.h"
 #include "playback/SongStream.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -167,4 +170,37 @@ TEST(SongStream, PlaysFromTheLightsThenLoopsFromStepOneSilenceBeforeTheSong)
     CountingSong cut(6, 4);
     SongStream padded(cut, 0, 0);
     EXPECT_EQ(Take(padded, 8), (std::vector<std::int16_t>{1, 2, 3, 4, 0, 0, 1, 2}));
+}
+
+TEST(SeqLocked, AReaderSeesWholeWritesOnlyAndTheWriterNeverWaits)
+{
+    struct Pair {
+        std::int64_t first;
+        double second;
+        std::int64_t third;
+    };
+    SeqLocked<Pair> shared(Pair{0, 0, 0});
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (std::int64_t i = 1; i <= 200000; ++i)
+            shared.Store(Pair{i, static_cast<double>(i), -i});
+        done.store(true);
+    });
+    std::int64_t reads = 0;
+    std::int64_t last = 0;
+    while (!done.load()) {
+        Pair seen{};
+        if (!shared.TryLoad(seen))
+            continue;
+        ++reads;
+        ASSERT_EQ(static_cast<double>(seen.first), seen.second);
+        ASSERT_EQ(seen.third, -seen.first);
+        ASSERT_GE(seen.first, last);
+        last = seen.first;
+    }
+    writer.join();
+    Pair final{};
+    ASSERT_TRUE(shared.TryLoad(final));
+    EXPECT_EQ(final.first, 200000);
+    EXPECT_GT(reads, 0);
 }

@@ -25,17 +25,6 @@ constexpr double kSongSeconds = 60;
 constexpr int kStepCount = 200;
 constexpr int kIntervalMs = 10;
 
-// A pattern whose every step's byte is its row, so the record tells which step went out.
-StepTable NumberedSteps()
-{
-    StepTable steps;
-    steps.SetRowCount(kStepCount + 1);
-    for (int row = 1; row <= kStepCount; ++row) {
-        for (int bit = 0; bit < 8; ++bit)
-            steps.SetCells(bit + 1, row, ((row >> bit) & 1) != 0 ? "X" : "");
-    }
-    return steps;
-}
 
 std::vector<std::pair<std::int64_t, std::uint8_t>> Writes(const RecordingPort& port)
 {
@@ -49,7 +38,7 @@ std::vector<std::pair<std::int64_t, std::uint8_t>> Writes(const RecordingPort& p
 
 struct SongRun {
     fakecard::Card card;
-    StepTable steps = NumberedSteps();
+    StepTable steps = fakecard::NumberedSteps(kStepCount);
     std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
     Player player;
 

@@ -22,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -54,24 +55,28 @@ struct FakeCard {
     std::int64_t startFrame = 0;
     std::int64_t consumed = 0;
     std::int64_t transferred = 0;
-    std::deque<std::uint32_t> queued;  // values of the frames transferred, not yet consumed
+    // The frames transferred and not yet heard that go into the record: where each is in
+    // the stream, and its value.
+    struct Queued {
+        std::int64_t frame;
+        std::uint32_t value;
+    };
+    std::deque<Queued> queued;
 
     double Rate() const { return io.rate * (1 + ppm / 1e6); }
     std::int64_t LatencyFrames() const { return std::llround(latencyMs * io.rate / 1000.0); }
 
+    // Frames up to `upTo` are heard; those of the record are written to it.
     void Consume(std::int64_t upTo)
     {
         const double nsPerFrame = 1e9 / Rate();
         const std::int64_t latency = std::llround(latencyMs * 1e6);
-        for (; consumed < upTo && !queued.empty(); ++consumed) {
-            const std::uint32_t value = queued.front();
-            queued.pop_front();
-            if (record != nullptr && value % recordEvery == 0) {
-                const std::int64_t heard = startTime + std::llround(static_cast<double>(consumed - startFrame) * nsPerFrame) + latency;
-                std::fwrite(&heard, sizeof heard, 1, record);
-                std::fwrite(&value, sizeof value, 1, record);
-            }
+        for (; !queued.empty() && queued.front().frame < upTo; queued.pop_front()) {
+            const std::int64_t heard = startTime + std::llround(static_cast<double>(queued.front().frame - startFrame) * nsPerFrame) + latency;
+            std::fwrite(&heard, sizeof heard, 1, record);
+            std::fwrite(&queued.front().value, sizeof queued.front().value, 1, record);
         }
+        consumed = std::max(consumed, std::min(upTo, transferred));
     }
 
     // Brings `consumed` up to now; an underrun (the program too late, or the stall's end) is -EPIPE.
@@ -144,7 +149,8 @@ snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* a
             const auto* sample = reinterpret_cast<const std::uint16_t*>(static_cast<const char*>(area.addr) + (area.first + (offset + i) * area.step) / 8);
             value |= static_cast<std::uint32_t>(*sample) << (16 * c);
         }
-        card.queued.push_back(value);
+        if (card.record != nullptr && value % card.recordEvery == 0)
+            card.queued.push_back({card.transferred + static_cast<std::int64_t>(i), value});
     }
     card.transferred += static_cast<std::int64_t>(size);
     return static_cast<snd_pcm_sframes_t>(size);
@@ -161,6 +167,13 @@ int Delay(snd_pcm_ioplug_t* io, snd_pcm_sframes_t* delay)
 
 int Prepare(snd_pcm_ioplug_t* io)
 {
+    // The poll wakes once a period, as a card's interrupt would.
+    itimerspec every{};
+    const long periodNs = static_cast<long>(1e9 * static_cast<double>(io->period_size) / io->rate);
+    every.it_interval.tv_sec = periodNs / 1'000'000'000;
+    every.it_interval.tv_nsec = periodNs % 1'000'000'000;
+    every.it_value = every.it_interval;
+    timerfd_settime(io->poll_fd, 0, &every, nullptr);
     FakeCard& card = Card(io);
     card.running = false;
     card.queued.clear();
@@ -278,10 +291,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(ravelon_fake)
     card->io.private_data = card;
     card->io.poll_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     card->io.poll_events = POLLIN;
-    itimerspec every{};
-    every.it_interval.tv_nsec = 2'000'000;
-    every.it_value.tv_nsec = 2'000'000;
-    timerfd_settime(card->io.poll_fd, 0, &every, nullptr);
+    // Armed in Prepare, once the period is known.
     int error = snd_pcm_ioplug_create(&card->io, name, stream, mode);
     if (error < 0) {
         if (card->record != nullptr)

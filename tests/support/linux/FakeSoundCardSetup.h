@@ -3,6 +3,8 @@
 // configuration file of their own chosen with ALSA_CONFIG_PATH, a generated song whose
 // samples carry their frame numbers, and the card's record of when each was heard.
 
+#include "core/StepTable.h"
+
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -17,6 +19,18 @@
 #include <vector>
 
 namespace fakecard {
+
+// A pattern whose every step's byte is its row, so the record tells which step went out.
+inline StepTable NumberedSteps(int count)
+{
+    StepTable steps;
+    steps.SetRowCount(count + 1);
+    for (int row = 1; row <= count; ++row) {
+        for (int bit = 0; bit < 8; ++bit)
+            steps.SetCells(bit + 1, row, ((row >> bit) & 1) != 0 ? "X" : "");
+    }
+    return steps;
+}
 
 constexpr int kRate = 48000;
 // The record holds every frame whose number is a multiple of this: one a millisecond.
