@@ -81,8 +81,11 @@ TEST_P(SongSync, StepsGoOutWithinAMillisecondOfTheSong)
     const auto heard = run.card.Record();
     ASSERT_FALSE(heard.empty());
     EXPECT_FALSE(run.player.SongProblem().down) << run.player.SongProblem().why;
-    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount);
-    ExpectInTime(judged, static_cast<std::size_t>(kSongSeconds * 1000 / kIntervalMs * 0.9));
+    // Judged once the song's clock has locked in: its first second is the wide loop's, and
+    // the bench measures how long it takes.
+    const std::int64_t lockedIn = heard.front().time + 1'000'000'000;
+    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount, lockedIn);
+    ExpectInTime(judged, static_cast<std::size_t>((kSongSeconds - 1) * 1000 / kIntervalMs * 0.9));
     // The song came round again from its start, and the steps with it.
     EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heard.size() / 2), heard.end(),
                             [](const fakecard::Heard& h) { return h.frame == 0; }));
