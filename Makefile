@@ -6,7 +6,9 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program needs to build and run: all that `make run` installs.
 # libsystemd-dev: sd-bus, to ask the desktop's real-time broker.
-RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-config libftdi1-dev libsystemd-dev
+# libasound2-dev, libsndfile1-dev: a song played with the steps (ALSA, and its decoder).
+RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-config libftdi1-dev libsystemd-dev \
+                libasound2-dev libsndfile1-dev
 # What only the tests and the firmware need. qt6-base-private-dev: the window tests send
 # close requests as the window system does. dbus-daemon: the tests' private system bus the
 # real-time broker is asked on. xvfb: the benches watch the window under a real X server.
@@ -186,6 +188,7 @@ bench: build
 	  echo "== window-cpu, under a real X server (Xvfb)"; \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
+	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
 firmware: deps

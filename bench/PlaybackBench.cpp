@@ -106,6 +106,7 @@ public:
         started_.store(Clock::now());
         timer_->Start(interval);
     }
+    void StartAt(std::chrono::nanoseconds due) override { timer_->StartAt(due); }
     Wake WaitForStep() override { return timer_->WaitForStep(); }
     void Interrupt() override { timer_->Interrupt(); }
 

@@ -18,6 +18,13 @@ void ConditionStepTimer::Start(std::chrono::milliseconds interval)
     next_ = schedule_.Due(1);
 }
 
+void ConditionStepTimer::StartAt(std::chrono::nanoseconds due)
+{
+    const std::lock_guard lock(mutex_);
+    schedule_ = StepSchedule::OneStepAt(due);
+    next_ = due;
+}
+
 StepTimer::Wake ConditionStepTimer::WaitForStep()
 {
     std::unique_lock lock(mutex_);

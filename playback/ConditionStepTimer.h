@@ -11,6 +11,7 @@
 class ConditionStepTimer final : public StepTimer {
 public:
     void Start(std::chrono::milliseconds interval) override;
+    void StartAt(std::chrono::nanoseconds due) override;
     Wake WaitForStep() override;
     void Interrupt() override;
 

@@ -1,10 +1,12 @@
 #include "playback/OutputThread.h"
 
 #include "playback/DisplayPacer.h"
+#include "playback/SongSchedule.h"
 #include "playback/StopGate.h"
 #include "playback/ThreadName.h"
 #include "playback/ThreadPriority.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -16,6 +18,8 @@ struct OutputThread::Shared {
         , port(std::move(setup.port))
         , timer(std::move(setup.timer))
         , wakeWindow(std::move(setup.wakeWindow))
+        , song(std::move(setup.song))
+        , songOffsetMs(static_cast<double>(setup.songOffset.count()))
         , intervalMs(static_cast<int>(setup.interval.count()))
     {
     }
@@ -25,6 +29,8 @@ struct OutputThread::Shared {
     const std::shared_ptr<PortWriter> port;
     const std::unique_ptr<StepTimer> timer;
     const std::function<void()> wakeWindow;
+    const std::shared_ptr<SongLink> song;
+    const double songOffsetMs;
 
     StopGate gate;
     DisplayPacer pacer;
@@ -38,6 +44,12 @@ struct OutputThread::Shared {
     mutable std::mutex finishMutex;
     mutable std::condition_variable finishedChanged;
     bool finished = false;  // guarded by finishMutex
+
+    // The output thread's own.
+    PortState lastState = PortState::Unknown;
+    PortFailures failures;
+    std::uint32_t serial = 0;
+    bool frameRule = false;
 };
 
 OutputThread::OutputThread(Setup setup)
@@ -45,7 +57,9 @@ OutputThread::OutputThread(Setup setup)
 {
     // Armed here rather than on the thread, so the first step is one interval after ON
     // however long the thread takes to start. The thread starting after this sees it.
-    shared_->timer->Start(std::chrono::milliseconds(shared_->intervalMs.load()));
+    // With a song, the song's clock arms it (RunWithSong).
+    if (!shared_->song)
+        shared_->timer->Start(std::chrono::milliseconds(shared_->intervalMs.load()));
     // Detached: a thread held up in the device must never hold up the window. It keeps
     // its share of the state alive and finishes on its own.
     std::thread(Run, shared_).detach();
@@ -61,54 +75,37 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
     Shared& s = *shared;
     NameThisThread(kThreadName);
     RequestRealTimePriority();
-    const int stepCount = s.steps.StepCount();
-    int step = 0;  // the step played last
-    PortState lastState = PortState::Unknown;
-    PortFailures failures;
-    std::uint32_t serial = 0;
-    bool frameRule = std::chrono::milliseconds(s.intervalMs.load()) < DisplayPacer::kFrame;
+    s.frameRule = std::chrono::milliseconds(s.intervalMs.load()) < DisplayPacer::kFrame;
     // A device held open is opened here, by the one thread that uses it. A board that resets
     // when opened is waited for, and the first step then follows one interval after it is
     // ready. Stop ends the wait (the gate), an interval change during it is taken up by the
     // timer's pending interrupt.
-    if (s.port->Open([&s] { return s.gate.IsClosed(); }) == PortReady::AfterWait)
+    if (s.port->Open([&s] { return s.gate.IsClosed(); }) == PortReady::AfterWait && !s.song)
         s.timer->Start(std::chrono::milliseconds(s.intervalMs.load()));
-    while (stepCount > 0) {
-        const StepTimer::Wake wake = s.timer->WaitForStep();
-        if (s.gate.IsClosed() || wake == StepTimer::Wake::Failed)
-            break;
-        if (wake == StepTimer::Wake::Interrupted) {
-            if (s.intervalChanged.exchange(false)) {
-                const std::chrono::milliseconds interval(s.intervalMs.load());
-                s.timer->Start(interval);
-                frameRule = interval < DisplayPacer::kFrame;
-                // The window may not have seen the last step, held back for the frame at the old
-                // interval; at the new one, the next step could be a second away.
-                WakeWindow(s, false);
+    if (s.song) {
+        RunWithSong(s);
+    } else {
+        const int stepCount = s.steps.StepCount();
+        int step = 0;  // the step played last
+        while (stepCount > 0) {
+            const StepTimer::Wake wake = s.timer->WaitForStep();
+            if (s.gate.IsClosed() || wake == StepTimer::Wake::Failed)
+                break;
+            if (wake == StepTimer::Wake::Interrupted) {
+                if (s.intervalChanged.exchange(false)) {
+                    const std::chrono::milliseconds interval(s.intervalMs.load());
+                    s.timer->Start(interval);
+                    s.frameRule = interval < DisplayPacer::kFrame;
+                    // The window may not have seen the last step, held back for the frame at the old
+                    // interval; at the new one, the next step could be a second away.
+                    WakeWindow(s, false);
+                }
+                continue;
             }
-            continue;
+            step = step % stepCount + 1;
+            if (!PlayRow(s, step))
+                break;
         }
-        // Inside the gate only for the read: an edit made before it goes out now.
-        if (!s.gate.Enter())
-            break;
-        step = step % stepCount + 1;
-        const std::uint8_t value = s.steps.Byte(step);
-        s.gate.Leave();
-
-        // Outside the gate: a device that hangs here holds up this thread alone.
-        const PortState state = s.port->Write(value);
-        if (state == PortState::Unavailable && lastState != PortState::Unavailable) {
-            ++failures.count;
-            failures.error = s.port->LastError();
-            // Published before the step: a window that sees the failing step sees why.
-            s.portFailures.store(failures.Pack(), std::memory_order_release);
-        }
-        lastState = state;
-        // Sequentially consistent, as the pacer's flag is: the window either sees this step
-        // when it looks, or is woken for it (see DisplayPacer).
-        s.lastPlayed.store(PlayedStep{step, value, state, ++serial}.Pack(), std::memory_order_seq_cst);
-        s.played.store(s.played.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        WakeWindow(s, frameRule);
     }
     // The writer outlives this thread (the stopped run keeps it): the device is let go here.
     s.port->Close();
@@ -117,6 +114,141 @@ void OutputThread::Run(const std::shared_ptr<Shared>& shared)
         s.finished = true;
     }
     s.finishedChanged.notify_all();
+}
+
+namespace {
+
+using Nanoseconds = std::chrono::nanoseconds;
+
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How the next step is timed.
+enum class Timing {
+    Song,            // by the song's clock
+    WaitingForSong,  // the song is starting: no step yet, the thread looks again shortly
+    SystemClock,     // the sound failed: one interval after the last step, as without a song
+};
+
+// While the song starts, how often the thread looks whether it has.
+constexpr std::chrono::milliseconds kSongPoll{2};
+// A step woken for, which the song's clock has since moved later by more than this, waits on.
+constexpr std::chrono::microseconds kEarly{200};
+// At most this many missed steps are passed over at once; the rest at the next step.
+constexpr int kMostSkipped = 1'000'000;
+
+} // namespace
+
+void OutputThread::RunWithSong(Shared& s)
+{
+    const int stepCount = s.steps.StepCount();
+    if (stepCount == 0)
+        return;
+    SongLink& link = *s.song;
+    SongSchedule schedule(s.songOffsetMs, s.intervalMs.load());
+    SongTimeline timeline;
+    std::uint64_t epochSeen = 0;
+    const std::int64_t startedAt = NowNs();
+    // When the step played last was due (by whichever clock timed it): the system clock
+    // goes on from there when the sound fails. ON, before any step.
+    std::int64_t lastDue = startedAt;
+
+    // Which clock times the next steps; a new stream of the song starts its passes afresh.
+    const auto refresh = [&](std::int64_t now) {
+        link.TryTimeline(timeline);
+        const bool live = timeline.epoch != 0 && !link.Down() && now - timeline.lastReading < Nanoseconds(SongLink::kNoProgress).count();
+        if (live) {
+            if (timeline.epoch != epochSeen) {
+                epochSeen = timeline.epoch;
+                schedule.NewStream();
+                schedule.SongEndsAt(timeline.EndMilliseconds());
+            }
+            return Timing::Song;
+        }
+        if (epochSeen == 0 && !link.Down() && now - startedAt < Nanoseconds(SongLink::kNoProgress).count())
+            return Timing::WaitingForSong;
+        return Timing::SystemClock;
+    };
+    // When `step` is due, `stepsAfterLast` steps after the one played last.
+    const auto dueOf = [&](const SongSchedule& step, Timing timing, std::int64_t stepsAfterLast) -> std::int64_t {
+        if (timing == Timing::Song) {
+            const double songFrame = step.PositionMs() * timeline.framesPerSecond / 1000.0;
+            return timeline.clock.TimeOf(timeline.StreamFrame(step.Pass(), songFrame));
+        }
+        return lastDue + stepsAfterLast * static_cast<std::int64_t>(s.intervalMs.load()) * 1'000'000;
+    };
+
+    bool armed = false;  // the timer is armed for the next step
+    bool fired = false;  // and it fell due
+    for (;;) {
+        const std::int64_t now = NowNs();
+        const Timing timing = refresh(now);
+        std::int64_t due = timing == Timing::WaitingForSong ? now + Nanoseconds(kSongPoll).count() : dueOf(schedule, timing, 1);
+        if (timing != Timing::WaitingForSong && fired && due <= now + Nanoseconds(kEarly).count()) {
+            if (!PlayRow(s, schedule.Row(stepCount)))
+                break;
+            lastDue = due;
+            schedule.Advance();
+            link.LightsAt(schedule.PositionMs());
+            armed = fired = false;
+            continue;
+        }
+        if (timing != Timing::WaitingForSong && !armed) {
+            // A wake-up late past several steps plays the latest of them; the ones before
+            // it are passed over, never made up in a burst.
+            for (int skipped = 0; skipped < kMostSkipped; ++skipped) {
+                SongSchedule following = schedule;
+                following.Advance();
+                const std::int64_t followingDue = dueOf(following, timing, 2);
+                if (followingDue > now)
+                    break;
+                schedule = following;
+                if (timing == Timing::SystemClock)
+                    lastDue = due;
+                due = followingDue;
+            }
+        }
+        s.timer->StartAt(Nanoseconds(due));
+        armed = timing != Timing::WaitingForSong;
+        const StepTimer::Wake wake = s.timer->WaitForStep();
+        if (s.gate.IsClosed() || wake == StepTimer::Wake::Failed)
+            break;
+        fired = armed && wake == StepTimer::Wake::StepDue;
+        if (wake == StepTimer::Wake::Interrupted && s.intervalChanged.exchange(false)) {
+            const std::chrono::milliseconds interval(s.intervalMs.load());
+            schedule.ChangeInterval(static_cast<double>(interval.count()));
+            s.frameRule = interval < DisplayPacer::kFrame;
+            WakeWindow(s, false);
+            armed = false;
+        }
+    }
+}
+
+bool OutputThread::PlayRow(Shared& s, int row)
+{
+    // Inside the gate only for the read: an edit made before it goes out now.
+    if (!s.gate.Enter())
+        return false;
+    const std::uint8_t value = s.steps.Byte(row);
+    s.gate.Leave();
+
+    // Outside the gate: a device that hangs here holds up this thread alone.
+    const PortState state = s.port->Write(value);
+    if (state == PortState::Unavailable && s.lastState != PortState::Unavailable) {
+        ++s.failures.count;
+        s.failures.error = s.port->LastError();
+        // Published before the step: a window that sees the failing step sees why.
+        s.portFailures.store(s.failures.Pack(), std::memory_order_release);
+    }
+    s.lastState = state;
+    // Sequentially consistent, as the pacer's flag is: the window either sees this step
+    // when it looks, or is woken for it (see DisplayPacer).
+    s.lastPlayed.store(PlayedStep{row, value, state, ++s.serial}.Pack(), std::memory_order_seq_cst);
+    s.played.store(s.played.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    WakeWindow(s, s.frameRule);
+    return true;
 }
 
 void OutputThread::WakeWindow(Shared& s, bool frameRule)

@@ -19,6 +19,7 @@
 #include "playback/PlayedStep.h"
 #include "playback/PortFailures.h"
 #include "playback/PortWriter.h"
+#include "playback/SongLink.h"
 #include "playback/StepTimer.h"
 
 #include <chrono>
@@ -40,6 +41,11 @@ public:
         std::chrono::milliseconds interval{100};
         // Called on the output thread, at most once a frame, when there is a new step to show.
         std::function<void()> wakeWindow;
+        // With a song, its clock times the steps (see SongSchedule): step 1 is heard at
+        // `songOffset` in the song, and the audio thread says through `song` when the song's
+        // clock cannot be followed, so the steps go on by the system clock meanwhile.
+        std::shared_ptr<SongLink> song = nullptr;
+        std::chrono::milliseconds songOffset{0};
     };
 
     // Starts the thread; the first step falls due one interval from now.
@@ -67,6 +73,10 @@ public:
 private:
     struct Shared;
     static void Run(const std::shared_ptr<Shared>& shared);
+    // The steps in time with the song.
+    static void RunWithSong(Shared& shared);
+    // Plays `row` and tells the window; false when playback stopped before it was read.
+    static bool PlayRow(Shared& shared, int row);
     // After a step: wakes the window unless it has yet to look at the last wake-up, or,
     // under the frame rule (steps shorter than a frame), it was woken within this frame.
     static void WakeWindow(Shared& shared, bool frameRule);

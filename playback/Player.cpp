@@ -8,8 +8,9 @@ int Player::ClampInterval(int milliseconds)
     return std::clamp(milliseconds, kMinInterval, kMaxInterval);
 }
 
-Player::Player(TimerFactory makeTimer)
+Player::Player(TimerFactory makeTimer, SongOutputFactory startSong)
     : makeTimer_(std::move(makeTimer))
+    , startSong_(std::move(startSong))
 {
 }
 
@@ -35,22 +36,47 @@ bool Player::Start(StepTable& steps, std::shared_ptr<PortWriter> port, std::func
     shown_ = {};
     auto pinned = std::make_unique<PinnedSteps>(steps);
     stepCount_ = pinned->Bytes().StepCount();
+    std::shared_ptr<SongLink> link;
+    if (song_)
+        link = std::make_shared<SongLink>(static_cast<double>(song_->offset.count()));
     try {
-        running_ = std::make_unique<OutputThread>(OutputThread::Setup{
-            pinned->Bytes(), std::move(port), makeTimer_(), std::chrono::milliseconds(interval_), std::move(wakeWindow)});
+        running_ = std::make_unique<OutputThread>(OutputThread::Setup{pinned->Bytes(), std::move(port), makeTimer_(),
+                                                                      std::chrono::milliseconds(interval_), std::move(wakeWindow),
+                                                                      link, song_ ? song_->offset : std::chrono::milliseconds(0)});
+        // The song starts once the steps wait for it; they go by the system clock should it fail.
+        songOutput_ = link ? startSong_(SongSetup{song_->fileName, static_cast<double>(song_->offset.count()), song_->device}, link) : nullptr;
     } catch (const std::system_error&) {
+        if (running_) {
+            running_->Stop();
+            stopped_ = std::move(running_);
+        }
         return false;
     }
+    songLink_ = std::move(link);
     pinned_ = std::move(pinned);
     return true;
+}
+
+void Player::StopSong()
+{
+    if (!songLink_)
+        return;
+    // As for the output thread: a device that hangs is left to the audio thread alone.
+    if (songOutput_)
+        songOutput_->WaitUntilFinished(OutputThread::kStopGrace);
+    songOutput_.reset();
 }
 
 void Player::Stop()
 {
     if (!running_)
         return;
+    // Both threads are told at once, so their waits overlap.
+    if (songLink_)
+        songLink_->Stop();
     running_->Stop();
     stopped_ = std::move(running_);
+    StopSong();
     // The thread reads no step from here on.
     pinned_.reset();
 }

@@ -8,11 +8,15 @@
 #include "playback/OutputThread.h"
 #include "playback/PlayedStep.h"
 #include "playback/PortWriter.h"
+#include "playback/SongLink.h"
+#include "playback/SongOutput.h"
 #include "playback/StepTimer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class Player {
 public:
@@ -22,8 +26,18 @@ public:
     static int ClampInterval(int milliseconds);
 
     using TimerFactory = std::function<std::unique_ptr<StepTimer>()>;
+    // The song's audio thread of a run; tests and benchmarks may give their own.
+    using SongOutputFactory = std::function<std::unique_ptr<SongOutput>(SongSetup, std::shared_ptr<SongLink>)>;
 
-    explicit Player(TimerFactory makeTimer = MakeSystemStepTimer);
+    struct Song {
+        std::string fileName;
+        // Where step 1 is heard in the song; negative when the steps start before it.
+        std::chrono::milliseconds offset{0};
+        // The sound device, as the sound system names it.
+        std::string device = "default";
+    };
+
+    explicit Player(TimerFactory makeTimer = MakeSystemStepTimer, SongOutputFactory startSong = StartSongOutput);
     // Stops a run still going: its steps must not be read once their table goes.
     ~Player();
     Player(const Player&) = delete;
@@ -33,6 +47,15 @@ public:
     int Interval() const { return interval_; }
     // Clamped to 1..1000 ms; while running the schedule starts again from now.
     void SetInterval(int milliseconds);
+
+    // From the next Start on, the song plays with the steps and its clock times them
+    // (nothing: the steps go by the system clock alone).
+    void UseSong(std::optional<Song> song) { song_ = std::move(song); }
+    const std::optional<Song>& AttachedSong() const { return song_; }
+    // What became of the song in this run, or the last one: whether it is down, and why.
+    SongLink::Problem SongProblem() const { return songLink_ ? songLink_->CurrentProblem() : SongLink::Problem{}; }
+    // The hand-off of this run's song, or the last one's; null without a song.
+    const SongLink* SongState() const { return songLink_.get(); }
 
     // Plays steps 1..RowCount()-1 of `steps` to `port`, the first one interval from now.
     // The table is pinned until Stop (see PinnedSteps): its cells may change meanwhile,
@@ -70,7 +93,13 @@ public:
 private:
     OutputThread* Latest() const { return running_ ? running_.get() : stopped_.get(); }
 
+    void StopSong();
+
     TimerFactory makeTimer_;
+    SongOutputFactory startSong_;
+    std::optional<Song> song_;
+    std::shared_ptr<SongLink> songLink_;
+    std::unique_ptr<SongOutput> songOutput_;
     int interval_ = 100;
     int stepCount_ = 0;
     // Declared before the threads, so the steps stay pinned until after they stop reading.

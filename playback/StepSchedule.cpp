@@ -8,6 +8,12 @@ StepSchedule::StepSchedule(Time start, std::chrono::nanoseconds interval)
 {
 }
 
+StepSchedule StepSchedule::OneStepAt(Time due)
+{
+    constexpr std::chrono::nanoseconds kHour = std::chrono::hours(1);
+    return StepSchedule(due - kHour, kHour);
+}
+
 StepSchedule::Time StepSchedule::NextDueAfter(Time now) const
 {
     if (now < Due(1))

@@ -13,6 +13,10 @@ public:
     StepSchedule() = default;
     StepSchedule(Time start, std::chrono::nanoseconds interval);
 
+    // A single step due at `due`: the next one after it is an hour away, by which time
+    // the one who asked has armed the next step anew.
+    static StepSchedule OneStepAt(Time due);
+
     Time Due(std::int64_t step) const { return start_ + step * interval_; }
     // Where a wait that ended at `now` goes on: the first due time after it. A wake-up
     // past several due times plays one step, and the steps it missed are skipped rather

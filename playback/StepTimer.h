@@ -17,6 +17,10 @@ public:
 
     // Starts the schedule afresh: the first step falls due one interval from now.
     virtual void Start(std::chrono::milliseconds interval) = 0;
+    // One step, due at `due` on the monotonic clock (steady_clock's epoch), whenever the
+    // caller wants it rather than on a fixed interval: a song's steps follow the song's
+    // clock. The caller arms each step anew; one already past falls due at once.
+    virtual void StartAt(std::chrono::nanoseconds due) = 0;
     // Blocks until the next step falls due, or until Interrupt. However late it
     // returns, it is one step that is due: the ones missed meanwhile are skipped.
     virtual Wake WaitForStep() = 0;

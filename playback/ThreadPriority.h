@@ -9,6 +9,9 @@
 //
 // Returns whether the system granted it at once (a broker's grant comes later).
 bool RequestRealTimePriority();
+// The same, one level below what the output thread asks: for a thread that feeds it (a
+// song's audio thread), which must never keep a step waiting.
+bool RequestRealTimePriorityBelowOutput();
 
 #include <string>
 

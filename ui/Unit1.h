@@ -110,6 +110,8 @@ public:
     void UseNetworkSettings(NetworkSettings settings, WindowModel::SettingsSaver save, const std::string& problem = "");
     // Chooses a network output for this run only (--output): listed, not remembered.
     void PlayToNetworkOutput(const NetworkAddress& output);
+    // The interval and the song given on the command line.
+    void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
 
     // Handlers.
     void ONOFFButClick(bool down);

@@ -68,6 +68,7 @@ int main(int argc, char** argv)
         window.UseNetworkSettings(starting.network, starting.save, starting.problem);
         if (command.output)
             window.PlayToNetworkOutput(*command.output);
+        window.UseCommandLine(command);
         LightF = &window;
         // Unsaved steps outlive a logout, a kill or a crash in the user's state folder,
         // which is made only once there is something to keep.

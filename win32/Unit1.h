@@ -104,6 +104,8 @@ public:
     }
     // Chooses a network output for this run only (--output): listed, not remembered.
     void PlayToNetworkOutput(const NetworkAddress& output) { model_->PlayToNetworkOutput(output); }
+    // The interval and the song given on the command line.
+    void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
     // Looks for the devices again.
     void RefreshPorts();
     // Message handling the message loop does for the window: shortcuts and dialog keys.

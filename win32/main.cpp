@@ -51,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
                 std::string made;
                 return MakeStateFolder(made);
             });
+        window.UseCommandLine(command);
         window.Show(show);
         window.OfferLeftBehindSteps();
         if (!command.file.empty())

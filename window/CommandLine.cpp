@@ -7,10 +7,12 @@
 #include "playback/HostLookup.h"
 #include "playback/HostNames.h"
 #include "playback/NetworkOutputUrl.h"
+#include "playback/Player.h"
 #include "window/NetworkSettings.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -20,7 +22,10 @@ namespace {
 // How long --list-ports waits for a name server before saying it did not answer.
 constexpr std::chrono::seconds kLookupBound{5};
 
-enum class Option { Help, Version, ListPorts, Output };
+enum class Option { Help, Version, ListPorts, Output, Music, Interval, Offset };
+
+// A day either way: further than any song, and far inside an int of milliseconds.
+constexpr int kLargestOffset = 24 * 60 * 60 * 1000;
 
 struct OptionName {
     std::string_view name;
@@ -30,7 +35,14 @@ constexpr OptionName kOptionNames[] = {
     {"h", Option::Help},         {"help", Option::Help},
     {"v", Option::Version},      {"version", Option::Version},
     {"list-ports", Option::ListPorts}, {"output", Option::Output},
+    {"music", Option::Music},    {"interval", Option::Interval},
+    {"offset", Option::Offset},
 };
+
+bool TakesValue(Option option)
+{
+    return option == Option::Output || option == Option::Music || option == Option::Interval || option == Option::Offset;
+}
 
 std::optional<Option> FindOption(std::string_view name)
 {
@@ -47,6 +59,9 @@ struct ReadArguments {
     bool version = false;
     bool listPorts = false;
     std::optional<std::string> output;
+    std::optional<std::string> music;
+    std::optional<std::string> interval;
+    std::optional<std::string> offset;
     std::vector<std::string> files;
     std::string mistake;  // the first thing wrong; reading stops there
 };
@@ -82,11 +97,15 @@ ReadArguments Read(const std::vector<std::string>& arguments)
             read.mistake = "Unknown option '" + std::string(name) + "'.";
             return read;
         }
-        if (*option == Option::Output) {
+        if (TakesValue(*option)) {
+            std::optional<std::string>& value = *option == Option::Output ? read.output
+                                                : *option == Option::Music ? read.music
+                                                : *option == Option::Interval ? read.interval
+                                                                               : read.offset;
             if (equals != std::string_view::npos) {
-                read.output = std::string(word.substr(equals + 1));
+                value = std::string(word.substr(equals + 1));
             } else if (i + 1 < arguments.size()) {
-                read.output = arguments[++i];
+                value = arguments[++i];
             } else {
                 read.mistake = "Missing value after '" + argument + "'.";
                 return read;
@@ -110,6 +129,18 @@ std::string Joined(const std::vector<std::string>& words)
     for (const std::string& word : words)
         joined += (joined.empty() ? "" : " ") + word;
     return joined;
+}
+
+// A whole number of milliseconds from `least` to `most`, in plain decimal digits with
+// an optional minus sign; nothing for anything else ("12ms", "1e3", " 5", "+5").
+std::optional<int> ReadMilliseconds(const std::string& text, int least, int most)
+{
+    int value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < least || value > most)
+        return std::nullopt;
+    return value;
 }
 
 CommandLine Mistake(std::string mistake)
@@ -208,6 +239,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 return Mistake(std::move(output.problem));
             command.output = output.address;
         }
+        if (read.interval) {
+            command.interval = ReadMilliseconds(*read.interval, Player::kMinInterval, Player::kMaxInterval);
+            if (!command.interval)
+                return Mistake("--interval takes a whole number of milliseconds from 1 to 1000, not '" + *read.interval + "'.");
+        }
+        if (read.music) {
+            if (read.music->empty())
+                return Mistake("--music takes the song's file name.");
+            command.music = *read.music;
+        }
+        if (read.offset) {
+            if (!read.music)
+                return Mistake("--offset places the steps in a song: it needs --music.");
+            const std::optional<int> offset = ReadMilliseconds(*read.offset, -kLargestOffset, kLargestOffset);
+            if (!offset)
+                return Mistake("--offset takes a whole number of milliseconds, negative or not, not '" + *read.offset + "'.");
+            command.offset = *offset;
+        }
     }
     return command;
 }
@@ -226,6 +275,12 @@ std::string HelpText(std::string_view program)
            "  --output <URL>  Play to this network output in this run, without remembering\n"
            "                  it: e131://HOST[:PORT]/UNIVERSE[?start=N&level=L&rate=R], or\n"
            "                  artnet://... with the port address as the universe.\n"
+           "  --music <SONG>  Play this song with the steps, timed by the song's clock: ON\n"
+           "                  starts both, OFF stops both (WAV, AIFF, FLAC, Ogg Vorbis,\n"
+           "                  Opus, MP3).\n"
+           "  --interval <MS> The interval between steps at start, 1 to 1000 ms.\n"
+           "  --offset <MS>   Where step 1 starts in the song, in ms; negative to start\n"
+           "                  the steps before the song (default 0).\n"
            "\n"
            "Arguments:\n"
            "  FILE            A pattern file to load at start.\n";

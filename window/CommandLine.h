@@ -21,6 +21,13 @@ struct CommandLine {
     std::string file;
     // --output: the network output to play to in this run, not remembered.
     std::optional<NetworkAddress> output;
+    // --music: the song that plays with the steps, as given, or "".
+    std::string music;
+    // --interval: the slider's interval at start, in ms (1..1000).
+    std::optional<int> interval;
+    // --offset: where step 1 starts in the song, in ms; negative when the steps start
+    // before the song does.
+    int offset = 0;
     // What was wrong with the command line, for Mistake.
     std::string mistake;
 };

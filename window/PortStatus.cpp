@@ -17,7 +17,11 @@ void PortStatus::Note(std::string note)
 
 void PortStatus::ShowMessageLine()
 {
-    view_.ShowPortProblem(shownProblem_.empty() ? note_ : shownProblem_);
+    // The port's failure (or the note while there is none), then the song's.
+    std::string line = shownProblem_.empty() ? note_ : shownProblem_;
+    if (!soundProblem_.empty())
+        line += (line.empty() ? "" : "\n") + soundProblem_;
+    view_.ShowPortProblem(line);
 }
 
 void PortStatus::Chosen(const PortAddress& address)
@@ -36,6 +40,7 @@ void PortStatus::RunStarted(const PortChoice& port, std::string device, std::str
     droppedNote_ = std::move(droppedNote);
     reportedFailures_ = 0;
     workingSince_.reset();
+    reportedSoundFailures_ = 0;
     ShowHint();
 }
 
@@ -63,11 +68,7 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
         const std::string description = ControlsEscaped(DescribePortFailure(name_, device_, PortAdvice(address_, device_, failures.error)));
         // The user learns why the lights stay dark in the window and from wherever the
         // program was started, in the same words.
-        if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
-            view_.TellTerminal("ravelon: " + description);
-            toldTerminal_ = description;
-            toldAt_ = now;
-        }
+        Tell(description);
         // Even a failure the port got over within one look: the line then stays as long
         // as for any other, and a port that keeps getting over failures keeps it.
         problemPort_ = address_;
@@ -83,6 +84,33 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
             TakeProblemAway();
     }
     ShowHint();
+}
+
+void PortStatus::Tell(const std::string& description)
+{
+    const auto now = now_();
+    if (description != toldTerminal_ || now - toldAt_ >= kRetellAfter) {
+        view_.TellTerminal("ravelon: " + description);
+        toldTerminal_ = description;
+        toldAt_ = now;
+    }
+}
+
+void PortStatus::ReportSound(const SongLink::Problem& problem)
+{
+    std::string shown = soundProblem_;
+    if (problem.failures != reportedSoundFailures_) {
+        reportedSoundFailures_ = problem.failures;
+        const std::string description = ControlsEscaped(SoundFailureText(problem.why));
+        Tell(description);
+        shown = view_.DisplayText(description);
+    }
+    if (!problem.down)
+        shown.clear();
+    if (shown != soundProblem_) {
+        soundProblem_ = std::move(shown);
+        ShowMessageLine();
+    }
 }
 
 void PortStatus::ShowProblem(const std::string& text)

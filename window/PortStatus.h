@@ -11,6 +11,7 @@
 #include "playback/PortAddress.h"
 #include "playback/PortFailures.h"
 #include "playback/PortWriter.h"
+#include "playback/SongLink.h"
 #include "window/PortListEntry.h"
 #include "window/WindowView.h"
 
@@ -45,6 +46,9 @@ public:
     // What the latest look at the run found: the state of the step played last, and
     // the failures counted so far.
     void Report(PortState latest, const PortFailures& failures);
+    // What the latest look found of the run's song: why it cannot be heard, shown while
+    // it cannot, under the port's own failure; told on the terminal like it.
+    void ReportSound(const SongLink::Problem& problem);
 
 private:
     void ShowHint();
@@ -53,6 +57,8 @@ private:
     void TakeProblemAway(const std::optional<PortAddress>& port = std::nullopt);
     // The port's failure on the message line, or the note while there is none.
     void ShowMessageLine();
+    // Tells the terminal, unless it was told the same within kRetellAfter.
+    void Tell(const std::string& description);
 
     WindowView& view_;
     Clock now_;
@@ -72,5 +78,8 @@ private:
     PortAddress problemPort_;
     // Since when the port has worked without failing, while the line shows.
     std::optional<std::chrono::steady_clock::time_point> workingSince_;
+    // The song's failures of this run already told of, and the one shown while the song is down.
+    std::uint32_t reportedSoundFailures_ = 0;
+    std::string soundProblem_;
     std::string droppedNote_;
 };

@@ -129,6 +129,14 @@ void WindowModel::PortPicked(int index)
         RemoveNetworkOutput();
 }
 
+void WindowModel::UseCommandLine(const CommandLine& command)
+{
+    if (command.interval)
+        ChangeInterval(*command.interval);
+    if (!command.music.empty())
+        player_.UseSong(Player::Song{command.music, std::chrono::milliseconds(command.offset)});
+}
+
 void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
 {
     networkOutputs_.SetRunOutput(output);
@@ -257,6 +265,7 @@ void WindowModel::CatchUp()
         view_.ShowLamps(played.value);
     }
     portStatus_.Report(played.port, player_.Failures());
+    portStatus_.ReportSound(player_.SongProblem());
     const int topRow = view_.GridTopRow();
     const int following = FollowingTopRow(topRow, caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1);
     if (following != topRow)

@@ -17,6 +17,7 @@
 #include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
+#include "window/CommandLine.h"
 #include "window/ControlStates.h"
 #include "window/HeldNetworkOutput.h"
 #include "window/NetworkOutputs.h"
@@ -70,6 +71,8 @@ public:
     void PortPicked(int index);
     // Lists and chooses an output for this run only (--output): played to, not remembered.
     void PlayToNetworkOutput(const NetworkAddress& output);
+    // The interval the command line gives, and its song, which plays with the steps from ON.
+    void UseCommandLine(const CommandLine& command);
 
     // Playing.
     void StartStop(bool start);

@@ -234,3 +234,9 @@ std::optional<std::string> SaveWarning(const SaveResult& result, const std::stri
         return shownName + "\ncould not be saved: " + shownReason;
     return std::nullopt;
 }
+
+std::string SoundFailureText(std::string_view why)
+{
+    return "No sound: " + std::string(why) + ". The lights go on by the system clock from where the song was; the song starts "
+           "again there once the sound works.";
+}

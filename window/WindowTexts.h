@@ -144,3 +144,7 @@ inline const char* LampValue(bool on) { return GridCellValue(on); }
 std::optional<std::string> LoadWarning(const LoadResult& result, const std::string& shownName, const std::string& shownReason);
 // The warning a save ends with, or nothing when it saved.
 std::optional<std::string> SaveWarning(const SaveResult& result, const std::string& shownName, const std::string& shownReason);
+
+// Why the song is not heard, for the message line and the terminal: what the sound system
+// said, and that the lights play on meanwhile.
+std::string SoundFailureText(std::string_view why);

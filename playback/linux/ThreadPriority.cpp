@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -18,7 +19,7 @@ rlim_t PriorityLimit()
     return ::getrlimit(RLIMIT_RTPRIO, &limit) == 0 ? limit.rlim_cur : 0;
 }
 
-bool SetFifo()
+bool SetFifo(int below = 0)
 {
     // Above ordinary threads and below the kernel's own interrupt threads (50).
     int priority = RealtimeKit::kPriority;
@@ -26,7 +27,7 @@ bool SetFifo()
     if (const rlim_t limit = PriorityLimit(); limit != RLIM_INFINITY && limit >= 1 && limit < static_cast<rlim_t>(priority))
         priority = static_cast<int>(limit);
     sched_param parameters{};
-    parameters.sched_priority = priority;
+    parameters.sched_priority = std::max(1, priority - below);
     return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
 }
 
@@ -47,6 +48,23 @@ bool RequestRealTimePriority()
         return true;
     // A desktop user: the broker may grant it, later. The thread plays on meanwhile.
     RealtimeKit::AskInBackground(::gettid());
+    return false;
+}
+
+bool RequestRealTimePriorityBelowOutput()
+{
+    if (SetFifo(1))
+        return true;
+    // The broker grants one priority to all; a thread may always lower its own, so once
+    // granted it steps one level down.
+    const pid_t thread = ::gettid();
+    RealtimeKit::AskInBackground(thread, [thread](const RealtimeKit::Reply& reply) {
+        if (reply.answer != RealtimeKit::Answer::Granted || reply.priority <= 1)
+            return;
+        sched_param parameters{};
+        parameters.sched_priority = reply.priority - 1;
+        ::sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &parameters);
+    });
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -49,6 +50,14 @@ void TimerFdStepTimer::Start(std::chrono::milliseconds interval)
     schedule.it_value = ToTimespec(MonotonicNow() + interval);
     // Setting the timer also clears the expirations not yet read: a restart never plays a stale step.
     ::timerfd_settime(timer_.Get(), TFD_TIMER_ABSTIME, &schedule, nullptr);
+}
+
+void TimerFdStepTimer::StartAt(std::chrono::nanoseconds due)
+{
+    itimerspec once{};
+    // Zero would disarm the timer; a time already past fires at once.
+    once.it_value = ToTimespec(std::max(due, std::chrono::nanoseconds(1)));
+    ::timerfd_settime(timer_.Get(), TFD_TIMER_ABSTIME, &once, nullptr);
 }
 
 StepTimer::Wake TimerFdStepTimer::WaitForStep()

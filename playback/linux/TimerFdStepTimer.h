@@ -15,6 +15,7 @@ public:
     bool IsUsable() const { return timer_.IsOpen() && wake_.IsOpen(); }
 
     void Start(std::chrono::milliseconds interval) override;
+    void StartAt(std::chrono::nanoseconds due) override;
     Wake WaitForStep() override;
     void Interrupt() override;
 

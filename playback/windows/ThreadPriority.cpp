@@ -10,6 +10,11 @@ bool RequestRealTimePriority()
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
 }
 
+bool RequestRealTimePriorityBelowOutput()
+{
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST) != 0;
+}
+
 RealTimeOutlook CheckRealTimePriority()
 {
     bool granted = false;

@@ -41,6 +41,12 @@ void WaitableStepTimer::Start(std::chrono::milliseconds interval)
     next_ = schedule_.Due(1);
 }
 
+void WaitableStepTimer::StartAt(std::chrono::nanoseconds due)
+{
+    schedule_ = StepSchedule::OneStepAt(due);
+    next_ = due;
+}
+
 StepTimer::Wake WaitableStepTimer::WaitForStep()
 {
     for (;;) {

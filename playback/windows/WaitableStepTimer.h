@@ -29,6 +29,7 @@ public:
     bool RaisedSystemTimer() const { return raisedTimerResolution_; }
 
     void Start(std::chrono::milliseconds interval) override;
+    void StartAt(std::chrono::nanoseconds due) override;
     Wake WaitForStep() override;
     void Interrupt() override;
 

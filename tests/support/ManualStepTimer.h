@@ -60,6 +60,12 @@ private:
             timer_->interval_ = interval;
             ++timer_->starts_;
         }
+        // The test fires the step, whenever it was asked for.
+        void StartAt(std::chrono::nanoseconds) override
+        {
+            const std::lock_guard lock(timer_->mutex_);
+            ++timer_->starts_;
+        }
         Wake WaitForStep() override
         {
             std::unique_lock lock(timer_->mutex_);

@@ -30,6 +30,15 @@ std::string MistakeText(const std::string& mistake)
     return "ravelon: " + mistake + "\n\n" + kUsage;
 }
 
+// The arguments as one line, each in brackets, for a failure's trace.
+std::string Shown(const std::vector<std::string>& arguments)
+{
+    std::string shown;
+    for (const std::string& argument : arguments)
+        shown += "[" + argument + "]";
+    return shown;
+}
+
 } // namespace
 
 TEST(CommandLine, EachCommandLineIsOneActionWithItsAnswerAndExitCode)
@@ -79,10 +88,7 @@ TEST(CommandLine, EachCommandLineIsOneActionWithItsAnswerAndExitCode)
         {{"--list-ports", "a", "b"}, true, Action::Mistake, "", "", 2, "", MistakeText("--list-ports takes nothing more: a b")},
     };
     for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.arguments)
-            shown += "[" + argument + "]";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(c.arguments));
         const CommandLine command = ParseCommandLine(c.arguments);
         FakeSurvey system{c.portUsable};
         const CommandOutput run = RunWithoutWindow(command, "ravelon", system.Survey());
@@ -96,6 +102,54 @@ TEST(CommandLine, EachCommandLineIsOneActionWithItsAnswerAndExitCode)
         EXPECT_EQ(run.error.empty(), c.error.empty()) << run.error;
         EXPECT_EQ(system.asked, c.action == Action::ListPorts);
     }
+}
+
+TEST(CommandLine, SongIntervalAndOffsetAreReadOrRefusedWithTheUsage)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mistake;  // "" when the line is good
+        std::string music;
+        std::optional<int> interval;
+        int offset;
+    };
+    const Case cases[] = {
+        {{"show.r", "--music", "song.flac"}, "", "song.flac", std::nullopt, 0},
+        {{"show.r", "--music=song.ogg", "--interval", "25", "--offset", "-1500"}, "", "song.ogg", 25, -1500},
+        {{"--offset=250", "--music", "-odd name.mp3"}, "", "-odd name.mp3", std::nullopt, 250},
+        // The interval works without a song, at both ends of the slider.
+        {{"--interval", "1"}, "", "", 1, 0},
+        {{"-interval=1000", "show.r"}, "", "", 1000, 0},
+        {{"--interval", "0"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '0'.", "", std::nullopt, 0},
+        {{"--interval", "1001"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '1001'.", "", std::nullopt, 0},
+        {{"--interval", "10ms"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '10ms'.", "", std::nullopt, 0},
+        {{"--interval="}, "--interval takes a whole number of milliseconds from 1 to 1000, not ''.", "", std::nullopt, 0},
+        {{"--interval", "+5"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '+5'.", "", std::nullopt, 0},
+        {{"--interval", "99999999999"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '99999999999'.", "", std::nullopt, 0},
+        {{"--music", "s.wav", "--offset", "1.5"}, "--offset takes a whole number of milliseconds, negative or not, not '1.5'.", "", std::nullopt, 0},
+        {{"--music", "s.wav", "--offset", "86400001"}, "--offset takes a whole number of milliseconds, negative or not, not '86400001'.", "", std::nullopt, 0},
+        {{"--offset", "100"}, "--offset places the steps in a song: it needs --music.", "", std::nullopt, 0},
+        {{"--music="}, "--music takes the song's file name.", "", std::nullopt, 0},
+        {{"show.r", "--music"}, "Missing value after '--music'.", "", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        const CommandLine command = ParseCommandLine(c.arguments);
+        if (!c.mistake.empty()) {
+            EXPECT_EQ(command.action, CommandLine::Action::Mistake);
+            const CommandOutput run = RunWithoutWindow(command, "ravelon", FakeSurvey{}.Survey());
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.error.substr(0, MistakeText(c.mistake).size()), MistakeText(c.mistake));
+            continue;
+        }
+        EXPECT_EQ(command.action, CommandLine::Action::ShowWindow);
+        EXPECT_EQ(command.music, c.music);
+        EXPECT_EQ(command.interval, c.interval);
+        EXPECT_EQ(command.offset, c.offset);
+    }
+    const std::string help = HelpText("ravelon");
+    for (const char* option : {"--music <SONG>", "--interval <MS>", "--offset <MS>"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, HelpNamesTheProgramAndFitsEightyColumns)

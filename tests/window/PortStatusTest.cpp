@@ -2,7 +2,6 @@
 
 #include "playback/PortAdvice.h"
 #include "support/RecordingView.h"
-
 #include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +149,35 @@ TEST(PortStatus, TheLineIsAboutOnePortAndGoesAtOnceWhenAnotherIsChosen)
         }
         status.Chosen(board.address);
     }
+}
+
+TEST(PortStatus, ASongThatCannotBeHeardIsShownUnderThePortsFailureUntilItPlaysAgain)
+{
+    RecordingView view;
+    PortStatus status(view);
+    status.RunStarted({"LPT1", ParallelAddress{1}}, "/dev/parport0", "");
+    const std::string soundDown = SoundFailureText("the sound device \"default\" cannot be opened: Device or resource busy");
+    status.ReportSound({1, true, "the sound device \"default\" cannot be opened: Device or resource busy"});
+    ASSERT_EQ(view.terminal.size(), 1u);
+    EXPECT_EQ(view.terminal[0], "ravelon: " + soundDown);
+    EXPECT_EQ(view.portProblems.back(), soundDown);
+    // Still down at the next looks: nothing more is said.
+    status.ReportSound({1, true, "the sound device \"default\" cannot be opened: Device or resource busy"});
+    EXPECT_EQ(view.terminal.size(), 1u);
+
+    // The port fails as well: both show, the port's first.
+    status.Report(PortState::Unavailable, PortFailures{1, 16});
+    const std::string both = view.portProblems.back();
+    EXPECT_EQ(both.find("LPT1"), 0u) << both;
+    EXPECT_NE(both.find("\n" + soundDown), std::string::npos) << both;
+
+    // The song plays again: its line goes, the port's stays.
+    status.ReportSound({1, false, "the sound device \"default\" cannot be opened: Device or resource busy"});
+    EXPECT_EQ(view.portProblems.back().find("No sound"), std::string::npos);
+    EXPECT_EQ(view.portProblems.back().find("LPT1"), 0u);
+
+    // A new failure of the song, for another reason, is told and shown.
+    status.ReportSound({2, true, "the sound device \"default\" stopped taking the song"});
+    EXPECT_EQ(view.terminal.size(), 3u);
+    EXPECT_NE(view.portProblems.back().find("stopped taking the song"), std::string::npos);
 }

@@ -1,0 +1,302 @@
+// `make bench`, music: the steps against the song, on the tests' fake sound card (see
+// tests/support/linux/FakeSoundCard.cpp) with its clock exact, 50 ppm fast and 5000 ppm
+// fast; recovery from a forced underrun; the audio thread's CPU; and the decoder's time
+// and memory for a 10-minute song in each format. Each case runs in a child process of
+// its own, as ALSA reads its configuration once a process.
+#include "core/StepTable.h"
+#include "playback/Player.h"
+#include "playback/SongReader.h"
+#include "support/RecordingPort.h"
+#include "support/linux/FakeSoundCardSetup.h"
+
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStepCount = 200;
+constexpr int kIntervalMs = 10;
+constexpr double kSongSeconds = 20;
+
+void Report(const std::string& label, double value, const char* unit, const char* target, bool met)
+{
+    std::printf("%s: %.4g%s%s (target %s) %s\n", label.c_str(), value, *unit ? " " : "", unit, target, met ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+void Figure(const std::string& label, double value, const char* unit)
+{
+    std::printf("%s: %.4g %s\n", label.c_str(), value, unit);
+    std::fflush(stdout);
+}
+
+std::int64_t Ns(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The CPU time, in clock ticks, of this process's thread named `name`; -1 when there is none.
+long ThreadTicks(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // Past the name in parentheses: state is field 3; utime and stime are fields 14 and 15.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long utime = 0;
+        long stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                utime = std::stol(field);
+            if (i == 15)
+                stime = std::stol(field);
+        }
+        return utime + stime;
+    }
+    return -1;
+}
+
+
+// The first step from which `run` steps in a row are within `ms`; its index, or the count.
+std::size_t SettledFrom(const fakecard::StepErrors& judged, double ms, std::size_t run)
+{
+    std::size_t inARow = 0;
+    for (std::size_t i = 0; i < judged.errorsMs.size(); ++i) {
+        inARow = judged.errorsMs[i] <= ms ? inARow + 1 : 0;
+        if (inARow == run)
+            return i + 1 - run;
+    }
+    return judged.errorsMs.size();
+}
+
+// One run on the fake card; prints its figures.
+int SyncCase(double ppm, int stallAtMs)
+{
+    const bool underrun = stallAtMs >= 0;
+    fakecard::Card card({ppm, 20, stallAtMs, underrun ? 200 : 0}, "bench");
+    StepTable steps = fakecard::NumberedSteps(kStepCount);
+    auto port = std::make_shared<RecordingPort>();
+    port->Reserve(static_cast<std::size_t>(kSongSeconds * 1000 / kIntervalMs) + 1000);
+    Player player;
+    player.SetInterval(kIntervalMs);
+    player.UseSong(Player::Song{card.MakeSong(kSongSeconds), 0ms});
+    const auto on = Clock::now();
+    if (!player.Start(steps, port, {}))
+        return 1;
+    std::this_thread::sleep_for(1s);
+    const long ticksBefore = ThreadTicks("ravelon-audio");
+    const auto cpuFrom = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 2000));
+    const long ticksAfter = ThreadTicks("ravelon-audio");
+    const double cpuSeconds = std::chrono::duration<double>(Clock::now() - cpuFrom).count();
+    const int reanchors = player.SongState()->reanchors.load();
+    const int underruns = player.SongState()->underruns.load();
+    player.Stop();
+    for (int i = 0; i < 100 && !player.LastRunFinished(); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
+
+    const auto heard = card.Record();
+    const auto bytes = port->Bytes();
+    const auto stamps = port->Stamps();
+    std::vector<std::pair<std::int64_t, std::uint8_t>> writes;
+    for (std::size_t i = 0; i < bytes.size() && i < stamps.size(); ++i)
+        writes.emplace_back(Ns(stamps[i]), bytes[i]);
+    if (heard.empty() || writes.empty()) {
+        std::printf("no sound was heard: %s\n", player.SongProblem().why.c_str());
+        return 1;
+    }
+    const std::string name = underrun ? "underrun" : (ppm == 0 ? "0 ppm" : "+" + std::to_string(static_cast<int>(ppm)) + " ppm");
+    if (!underrun) {
+        const fakecard::StepErrors judged = fakecard::JudgeSteps(heard, writes, 0, kIntervalMs, kStepCount);
+        Figure(name + ": steps judged against the song", static_cast<double>(judged.errorsMs.size()), "steps");
+        Figure(name + ": step error p50", judged.Percentile(0.5), "ms");
+        Report(name + ": step error p99", judged.Percentile(0.99), "ms", "<= 1 ms", judged.Percentile(0.99) <= 1.0);
+        Figure(name + ": step error largest", judged.Percentile(1.0), "ms");
+        Report(name + ": steps beyond 5 ms", 100 * (1 - judged.Share(5.0)), "%", "<= 0.5 %", judged.Share(5.0) >= 0.995);
+        const std::size_t settled = SettledFrom(judged, 1.0, 100);
+        if (settled < judged.times.size())
+            Figure(name + ": lock-in (first sound to 100 steps in a row within 1 ms)",
+                   static_cast<double>(judged.times[settled] - heard.front().time) / 1e6, "ms");
+        Figure(name + ": ON to first sound", static_cast<double>(heard.front().time - Ns(on)) / 1e6, "ms");
+        Figure(name + ": ON to first step", static_cast<double>(writes.front().first - Ns(on)) / 1e6, "ms");
+        Figure(name + ": re-anchors", reanchors, "");
+        Figure(name + ": underruns", underruns, "");
+        if (ticksBefore >= 0 && ticksAfter >= 0) {
+            const double percent = 100.0 * static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / cpuSeconds;
+            Report(name + ": audio thread CPU", percent, "% of a core", "<= 1 %", percent <= 1.0);
+        }
+        return 0;
+    }
+    std::int64_t resumed = 0;
+    for (std::size_t i = 1; i < heard.size() && resumed == 0; ++i) {
+        if (heard[i].time - heard[i - 1].time > 100'000'000)
+            resumed = heard[i].time;
+    }
+    const fakecard::StepErrors judged = fakecard::JudgeSteps(heard, writes, 0, kIntervalMs, kStepCount, resumed);
+    const std::size_t settled = SettledFrom(judged, 1.0, 50);
+    Figure("underrun: underruns seen", underruns, "");
+    Figure("underrun: re-anchors (readings far off)", reanchors, "");
+    Figure("underrun: message shown", player.SongProblem().failures, "times");
+    if (resumed != 0 && settled < judged.times.size()) {
+        const double recovery = static_cast<double>(judged.times[settled] - resumed) / 1e6;
+        Report("underrun: sound back to 50 steps in a row within 1 ms", recovery, "ms", "<= 1000 ms", recovery <= 1000);
+    } else {
+        Report("underrun: steps back within 1 ms", 0, "", "within 1 s", false);
+    }
+    return 0;
+}
+
+struct Format {
+    const char* name;
+    const char* file;
+    int format;
+};
+constexpr Format kFormats[] = {
+    {"WAV", "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    {"AIFF", "song.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+    {"FLAC", "song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    {"Ogg Vorbis", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"Opus", "song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    {"MP3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+};
+constexpr int kDecodeSeconds = 600;
+
+// Ten minutes of music-like sound (a few tones and some noise), written in `format`.
+bool WriteLongSong(const std::string& name, int format)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = format;
+    SNDFILE* file = sf_open(name.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    std::vector<std::int16_t> chunk(2 * 48000);
+    std::uint32_t noise = 1;
+    for (int second = 0; second < kDecodeSeconds; ++second) {
+        for (int i = 0; i < 48000; ++i) {
+            const double t = second + i / 48000.0;
+            noise = noise * 1664525 + 1013904223;
+            const double value = 4000 * std::sin(2 * std::numbers::pi * 220 * t) + 2000 * std::sin(2 * std::numbers::pi * (330 + second % 7 * 20) * t)
+                                 + static_cast<double>(noise >> 20) - 2048;
+            chunk[static_cast<std::size_t>(2 * i)] = static_cast<std::int16_t>(value);
+            chunk[static_cast<std::size_t>(2 * i + 1)] = static_cast<std::int16_t>(-value);
+        }
+        sf_writef_short(file, chunk.data(), 48000);
+    }
+    sf_close(file);
+    return true;
+}
+
+long PeakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kib = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> kib)
+            return kib;
+    }
+    return 0;
+}
+
+// Decodes the whole file as the audio thread does, a period at a time; prints time and memory.
+int DecodeCase(const std::string& label, const std::string& name)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = PeakKib();
+    const auto start = Clock::now();
+    OpenedSong opened = OpenSong(name);
+    if (!opened.reader) {
+        std::printf("%s: cannot be read: %s\n", label.c_str(), opened.problem.c_str());
+        return 1;
+    }
+    std::vector<std::int16_t> period(static_cast<std::size_t>(480 * opened.reader->Channels()));
+    std::int64_t frames = 0;
+    while (const std::int64_t read = opened.reader->Read(period.data(), 480))
+        frames += read;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double extraMib = static_cast<double>(PeakKib() - before) / 1024.0;
+    const double songSeconds = static_cast<double>(frames) / opened.reader->FramesPerSecond();
+    Figure(label + ": decode time for " + std::to_string(static_cast<int>(songSeconds / 60)) + " minutes", seconds, "s");
+    Report(label + ": decoding's share of a core while playing", 100 * seconds / songSeconds, "%", "<= 1 %", seconds / songSeconds <= 0.01);
+    Report(label + ": peak memory beyond the program, 10-minute song", extraMib, "MiB", "<= 16 MiB for 60 minutes", extraMib <= 16);
+    return 0;
+}
+
+int RunChild(const std::string& self, const std::vector<std::string>& arguments)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(self.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(self.c_str(), argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 2 && arguments[0] == "--sync")
+        return SyncCase(std::stod(arguments[1]), -1);
+    if (arguments.size() == 1 && arguments[0] == "--underrun")
+        return SyncCase(0, 3000);
+    if (arguments.size() == 3 && arguments[0] == "--decode")
+        return DecodeCase(arguments[1], arguments[2]);
+
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    std::printf("Fake sound card, %g s song, %d ms steps, errors from the card's record of what was heard when:\n", kSongSeconds, kIntervalMs);
+    for (const char* ppm : {"0", "50", "5000"})
+        RunChild(self, {"--sync", ppm});
+    RunChild(self, {"--underrun"});
+    if (::system("command -v pipewire >/dev/null 2>&1") != 0)
+        std::printf("PipeWire's null sink: skipped, PipeWire is not installed\n");
+    else
+        std::printf("PipeWire's null sink: skipped, the bench does not start a PipeWire of its own\n");
+
+    const auto folder = std::filesystem::temp_directory_path() / ("ravelon-decode-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Format& format : kFormats) {
+        const std::string name = (folder / format.file).string();
+        if (!WriteLongSong(name, format.format)) {
+            std::printf("%s: libsndfile cannot write it here: %s\n", format.name, sf_strerror(nullptr));
+            continue;
+        }
+        RunChild(self, {"--decode", format.name, name});
+        std::filesystem::remove(name);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

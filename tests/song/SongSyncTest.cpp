@@ -1,0 +1,146 @@
+// The song leads: steps timed by the song's clock, checked against when the fake sound
+// card (see support/linux/FakeSoundCard.cpp) says each song frame was heard. One card
+// per test; run one test per process (ctest does), as ALSA reads its configuration once.
+#include "core/StepTable.h"
+#include "playback/Player.h"
+#include "support/Eventually.h"
+#include "support/RecordingPort.h"
+#include "support/linux/FakeSoundCardSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sanitizers slow everything down: a shorter song there, as long a one here.
+#if defined(RAVELON_SHORT_SONGS)
+constexpr double kSongSeconds = 5;
+#else
+constexpr double kSongSeconds = 60;
+#endif
+constexpr int kStepCount = 200;
+constexpr int kIntervalMs = 10;
+
+
+std::vector<std::pair<std::int64_t, std::uint8_t>> Writes(const RecordingPort& port)
+{
+    std::vector<std::pair<std::int64_t, std::uint8_t>> writes;
+    const auto bytes = port.Bytes();
+    const auto stamps = port.Stamps();
+    for (std::size_t i = 0; i < bytes.size() && i < stamps.size(); ++i)
+        writes.emplace_back(std::chrono::duration_cast<std::chrono::nanoseconds>(stamps[i].time_since_epoch()).count(), bytes[i]);
+    return writes;
+}
+
+struct SongRun {
+    fakecard::Card card;
+    StepTable steps = fakecard::NumberedSteps(kStepCount);
+    std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>();
+    Player player;
+
+    SongRun(const fakecard::Settings& settings, double seconds, int offsetMs = 0)
+        : card(settings)
+    {
+        port->Reserve(static_cast<std::size_t>(seconds * 1000 / kIntervalMs) + 1000);
+        player.SetInterval(kIntervalMs);
+        player.UseSong(Player::Song{card.MakeSong(seconds), std::chrono::milliseconds(offsetMs)});
+    }
+    void PlayFor(std::chrono::milliseconds time)
+    {
+        ASSERT_TRUE(player.Start(steps, port, {}));
+        std::this_thread::sleep_for(time);
+        player.Stop();
+        // The card writes its record as it closes.
+        ASSERT_TRUE(Eventually([this] { return player.LastRunFinished(); }, 5s));
+        std::this_thread::sleep_for(100ms);
+    }
+};
+
+void ExpectInTime(const fakecard::StepErrors& judged, std::size_t leastSteps)
+{
+    EXPECT_GE(judged.errorsMs.size(), leastSteps);
+    // The bounds the schedule is built to: 99 % within 1 ms of the song, at most 0.5 % beyond 5 ms.
+    EXPECT_GE(judged.Share(1.0), 0.99) << "p50 " << judged.Percentile(0.5) << " ms, p99 " << judged.Percentile(0.99)
+                                       << " ms; late steps:\n" << judged.Late(1.0);
+    EXPECT_LE(1.0 - judged.Share(5.0), 0.005) << "largest " << judged.Percentile(1.0) << " ms";
+}
+
+class SongSync : public ::testing::TestWithParam<double> {};
+
+} // namespace
+
+TEST_P(SongSync, StepsGoOutWithinAMillisecondOfTheSong)
+{
+    SongRun run({GetParam(), 20}, kSongSeconds);
+    // The whole song and into its next pass, which starts again from step 1.
+    run.PlayFor(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) + 1500));
+    const auto heard = run.card.Record();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_FALSE(run.player.SongProblem().down) << run.player.SongProblem().why;
+    // Judged once the song's clock has locked in: its first second is the wide loop's, and
+    // the bench measures how long it takes.
+    const std::int64_t lockedIn = heard.front().time + 1'000'000'000;
+    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount, lockedIn);
+    ExpectInTime(judged, static_cast<std::size_t>((kSongSeconds - 1) * 1000 / kIntervalMs * 0.9));
+    // The song came round again from its start, and the steps with it.
+    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heard.size() / 2), heard.end(),
+                            [](const fakecard::Heard& h) { return h.frame == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockError, SongSync, ::testing::Values(0.0, -5000.0, 5000.0),
+                         [](const ::testing::TestParamInfo<double>& param) {
+                             return param.param == 0 ? std::string("Exact") : param.param < 0 ? std::string("Slow5000ppm") : std::string("Fast5000ppm");
+                         });
+
+TEST(SongUnderrun, StepsAreBackWithTheSongWithinASecondAndNothingIsSaid)
+{
+    constexpr int kStallAt = 3000;
+    constexpr int kStall = 200;
+    SongRun run({0, 20, kStallAt, kStall}, 8, 40);
+    run.PlayFor(7s);
+    const auto heard = run.card.Record();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GE(run.player.SongState()->underruns.load(), 1);
+    EXPECT_EQ(run.player.SongProblem().failures, 0u) << run.player.SongProblem().why;
+    // The stall's end: the first frame heard after the gap in the record.
+    std::int64_t resumed = 0;
+    for (std::size_t i = 1; i < heard.size() && resumed == 0; ++i) {
+        if (heard[i].time - heard[i - 1].time > 100'000'000)
+            resumed = heard[i].time;
+    }
+    ASSERT_NE(resumed, 0);
+    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 40, kIntervalMs, kStepCount, resumed + 1'000'000'000);
+    ExpectInTime(judged, 200);
+}
+
+TEST(SongFailure, ARefusingDeviceLeavesTheLightsOnTheSystemClockUntilItTakesTheSongAgain)
+{
+    SongRun run({0, 20}, 20);
+    run.card.Refuse(true);
+    ASSERT_TRUE(run.player.Start(run.steps, run.port, {}));
+    // The lights go on without the song, and the reason is there to show.
+    ASSERT_TRUE(Eventually([&] { return run.player.SongProblem().down; }, 5s));
+    EXPECT_NE(run.player.SongProblem().why.find("cannot be opened"), std::string::npos) << run.player.SongProblem().why;
+    const std::size_t before = run.port->Bytes().size();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(run.port->Bytes().size(), before + 50);
+
+    run.card.Refuse(false);
+    ASSERT_TRUE(Eventually([&] { return !run.player.SongProblem().down; }, 5s));
+    const auto comeBack = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    run.player.Stop();
+    ASSERT_TRUE(Eventually([&] { return run.player.LastRunFinished(); }, 5s));
+    std::this_thread::sleep_for(100ms);
+    const auto heard = run.card.Record();
+    ASSERT_FALSE(heard.empty());
+    // The song started where the lights were, seconds into it, not from its start.
+    EXPECT_GT(heard.front().frame, static_cast<std::uint32_t>(fakecard::kRate));
+    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount,
+                                             std::chrono::duration_cast<std::chrono::nanoseconds>((comeBack + 1s).time_since_epoch()).count());
+    ExpectInTime(judged, 100);
+}
