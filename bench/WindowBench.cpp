@@ -12,10 +12,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QWindow>
 
 #include <cstdint>
 #include <cstdio>
+
+#include <sys/resource.h>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,7 @@ constexpr int kLongPattern = 50'000'000;
 constexpr int kShortPattern = 24;
 constexpr double kCatchUpTargetUs = 1000.0;
 constexpr double kStartUpTarget = 1.5;
+constexpr double kStartUpToControlsTarget = 1.2;
 
 // Plays one step on the manual timer and waits until the output thread has written it.
 void PlayOneStep(ManualStepTimer& timer, const TLightF& window)
@@ -122,40 +126,81 @@ std::unique_ptr<QWidget> LabelWindow()
     return w;
 }
 
+// One label and one button: what any window with a few controls pays for fonts, text and style.
+std::unique_ptr<QWidget> ControlsWindow()
+{
+    auto w = LabelWindow();
+    auto* button = new QPushButton(QStringLiteral("Start"), w.get());
+    button->move(8, 32);
+    return w;
+}
+
 std::unique_ptr<QWidget> RavelonWindow()
 {
     return std::make_unique<TLightF>();
 }
 
-// Milliseconds from starting a fresh process to its window being on screen: what a user waits for.
-double ProcessMillisecondsToShow(const QString& which)
+double ChildrenCpuMilliseconds()
 {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct ProcessStart {
+    double wallMs = 0;  // from starting a fresh process to its window being on screen: what a user waits for
+    double cpuMs = 0;   // the CPU the process used from start to exit: what a busy machine changes least
+};
+
+ProcessStart ProcessMillisecondsToShow(const QString& which)
+{
+    const double cpuBefore = ChildrenCpuMilliseconds();
     QElapsedTimer timer;
     timer.start();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-once"), which});
     child.waitForFinished(30'000);
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e6, ChildrenCpuMilliseconds() - cpuBefore};
 }
 
+struct StartFigures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void Add(const ProcessStart& start)
+    {
+        wall.push_back(start.wallMs);
+        cpu.push_back(start.cpuMs);
+    }
+};
+
 const bench::Register startUp("start-up", [] {
-    std::vector<double> bareProcess;
-    std::vector<double> labelProcess;
-    std::vector<double> ourProcess;
+    StartFigures bareProcess;
+    StartFigures labelProcess;
+    StartFigures controlsProcess;
+    StartFigures ourProcess;
     std::vector<double> bare;
     std::vector<double> ours;
     for (int round = 0; round < 15; ++round) {
-        bareProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("bare")));
-        labelProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("label")));
-        ourProcess.push_back(ProcessMillisecondsToShow(QStringLiteral("window")));
+        bareProcess.Add(ProcessMillisecondsToShow(QStringLiteral("bare")));
+        labelProcess.Add(ProcessMillisecondsToShow(QStringLiteral("label")));
+        controlsProcess.Add(ProcessMillisecondsToShow(QStringLiteral("controls")));
+        ourProcess.Add(ProcessMillisecondsToShow(QStringLiteral("window")));
         bare.push_back(MillisecondsToShow(BareWindow));
         ours.push_back(MillisecondsToShow(RavelonWindow));
     }
-    const double ratio = bench::Median(ourProcess) / bench::Median(bareProcess);
-    std::printf("process start to window shown: median %.1f ms, bare Qt window %.1f ms\n", bench::Median(ourProcess), bench::Median(bareProcess));
+    const double ratio = bench::Median(ourProcess.wall) / bench::Median(bareProcess.wall);
+    const double controlsRatio = bench::Median(ourProcess.wall) / bench::Median(controlsProcess.wall);
+    std::printf("process start to window shown: median %.1f ms, bare Qt window %.1f ms, with a label and a button %.1f ms "
+                "(with one label %.1f ms)\n",
+                bench::Median(ourProcess.wall), bench::Median(bareProcess.wall), bench::Median(controlsProcess.wall),
+                bench::Median(labelProcess.wall));
     bench::Report("  start-up, Ravelon / bare Qt window", ratio, "x", "at most 1.5x", ratio <= kStartUpTarget);
-    std::printf("  the same bare window with one label: %.1f ms (ratio to it %.2fx): the fonts and style any text needs\n",
-                bench::Median(labelProcess), bench::Median(ourProcess) / bench::Median(labelProcess));
+    bench::Report("  start-up, Ravelon / a window with a label and a button", controlsRatio, "x", "at most 1.2x",
+                  controlsRatio <= kStartUpToControlsTarget);
+    std::printf("  CPU time of each process, start to exit: Ravelon %.1f ms, bare %.1f ms (%.2fx), label and button %.1f ms (%.2fx)\n",
+                bench::Median(ourProcess.cpu), bench::Median(bareProcess.cpu), bench::Median(ourProcess.cpu) / bench::Median(bareProcess.cpu),
+                bench::Median(controlsProcess.cpu), bench::Median(ourProcess.cpu) / bench::Median(controlsProcess.cpu));
     std::printf("one more window in a running program: %.2f ms, bare Qt window %.2f ms\n", bench::Median(ours), bench::Median(bare));
 });
 
@@ -163,6 +208,9 @@ const bench::Register startUp("start-up", [] {
 
 int bench::ShowOnce(const std::string& which)
 {
-    MillisecondsToShow(which == "bare" ? BareWindow : which == "label" ? LabelWindow : RavelonWindow);
+    MillisecondsToShow(which == "bare"       ? BareWindow
+                       : which == "label"    ? LabelWindow
+                       : which == "controls" ? ControlsWindow
+                                             : RavelonWindow);
     return 0;
 }

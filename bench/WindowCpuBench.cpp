@@ -2,6 +2,9 @@
 // random pattern played by the output thread on the system's timer, at 1 ms and 100 ms a
 // step, on the Qt platform the bench runs on. `make bench` runs it offscreen with the rest,
 // then again under a real X server (Xvfb), where each repaint goes to the server.
+//
+// Each interval is one long play, measured slice by slice: a cost that grows the longer the
+// window watches shows as a later slice dearer than the first, which a median would hide.
 
 #include "bench/Bench.h"
 #include "bench/PlayingWindow.h"
@@ -13,29 +16,50 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Milliseconds = std::chrono::milliseconds;
+using Seconds = std::chrono::seconds;
 
 constexpr int kPatternSteps = 50'000'000;
-constexpr Milliseconds kRunLength{4000};
-constexpr int kRuns = 5;
+constexpr Seconds kSlice{5};
+constexpr Seconds kFastPlay{120};
+constexpr Seconds kSlowPlay{30};
+constexpr Milliseconds kBareRun{4000};
+constexpr int kBareRuns = 3;
 constexpr double kFastCpuTarget = 5.0;
 constexpr double kSlowCpuTarget = 1.0;
 
-double PlayingCpuPercent(bench::PlayingWindow& player, Milliseconds interval)
+// RAVELON_WINDOW_CPU_SECONDS shortens (or lengthens) the 1 ms play, to look at one cause quickly.
+Seconds FastPlayLength()
+{
+    if (const char* seconds = std::getenv("RAVELON_WINDOW_CPU_SECONDS"); seconds && std::atoi(seconds) > 0)
+        return Seconds(std::atoi(seconds));
+    return kFastPlay;
+}
+
+double CpuPercentOver(Milliseconds length)
+{
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    bench::RunEventLoopFor(length);
+    return 100.0 * (bench::ProcessCpuSeconds() - cpuBefore) / bench::SecondsSince(wallBefore);
+}
+
+// One play of `length` from ON to OFF; the CPU of each slice of it.
+std::vector<double> PlayingCpuPercents(bench::PlayingWindow& player, Milliseconds interval, Seconds length)
 {
     player.SetInterval(static_cast<int>(interval.count()));
     player.PressOn();
-    const double cpuBefore = bench::ProcessCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    bench::RunEventLoopFor(kRunLength);
-    const double percent = 100.0 * (bench::ProcessCpuSeconds() - cpuBefore) / bench::SecondsSince(wallBefore);
+    std::vector<double> slices;
+    for (auto played = Seconds(0); played < length; played += kSlice)
+        slices.push_back(CpuPercentOver(kSlice));
     player.PressOff();
-    return percent;
+    return slices;
 }
 
 // For scale: the whole process while a bare loop on the output thread's timer runs at 1 ms and
@@ -44,13 +68,23 @@ double BareLoopCpuPercent()
 {
     TimerFdStepTimer timer;
     double percent = 0;
-    bench::RunTimerLoop(timer, Milliseconds(1), kRunLength, [&] {
-        const double cpuBefore = bench::ProcessCpuSeconds();
-        const auto wallBefore = std::chrono::steady_clock::now();
-        bench::RunEventLoopFor(kRunLength);
-        percent = 100.0 * (bench::ProcessCpuSeconds() - cpuBefore) / bench::SecondsSince(wallBefore);
-    });
+    bench::RunTimerLoop(timer, Milliseconds(1), kBareRun, [&] { percent = CpuPercentOver(kBareRun); });
     return percent;
+}
+
+void Report(const std::vector<double>& slices, int interval, double target, const std::string& platform)
+{
+    std::printf("  CPU of each %lld s slice of a %zu s play at %d ms (%s):", static_cast<long long>(kSlice.count()),
+                slices.size() * static_cast<std::size_t>(kSlice.count()), interval, platform.c_str());
+    for (const double percent : slices)
+        std::printf(" %.2f", percent);
+    std::printf(" %%\n");
+    char label[160];
+    std::snprintf(label, sizeof label, "CPU of the whole process, window watching 50M steps at %d ms, %s", interval, platform.c_str());
+    const std::string name(label);
+    std::snprintf(label, sizeof label, "at most %g %% in every slice", target);
+    std::printf("  %s, median: %.3g %% of one core\n", name.c_str(), bench::Median(slices));
+    bench::Report(name + ", largest slice", bench::Largest(slices), "% of one core", label, bench::Largest(slices) <= target);
 }
 
 void Run()
@@ -61,36 +95,24 @@ void Run()
         std::printf("no temporary pattern file\n");
         return;
     }
-    bench::PlayingWindow player([] { return MakeSystemStepTimer(); }, 2 * static_cast<std::size_t>(kRunLength.count()) + 64);
+    const Seconds fastPlay = FastPlayLength();
+    const auto longest = std::chrono::duration_cast<Milliseconds>(std::max(fastPlay, kSlowPlay));
+    bench::PlayingWindow player([] { return MakeSystemStepTimer(); }, 2 * static_cast<std::size_t>(longest.count()) + 64);
     if (!player.Load(pattern)) {
         std::printf("the window did not load the pattern\n");
         return;
     }
     const std::string platform = QGuiApplication::platformName().toStdString();
-    // Taking turns, so a busy moment of the machine falls on both alike.
-    std::vector<double> fast;
-    std::vector<double> slow;
     std::vector<double> bare;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kBareRuns; ++run)
         bare.push_back(BareLoopCpuPercent());
-        fast.push_back(PlayingCpuPercent(player, Milliseconds(1)));
-        slow.push_back(PlayingCpuPercent(player, Milliseconds(100)));
-    }
-    for (const auto& [runs, interval] : {std::pair{&fast, 1}, std::pair{&slow, 100}}) {
-        std::printf("  CPU of each %.0f s run at %d ms (%s):", std::chrono::duration<double>(kRunLength).count(), interval, platform.c_str());
-        for (const double percent : *runs)
-            std::printf(" %.2f %%", percent);
-        std::printf("\n");
-    }
+    const std::vector<double> fast = PlayingCpuPercents(player, Milliseconds(1), fastPlay);
+    const std::vector<double> slow = PlayingCpuPercents(player, Milliseconds(100), kSlowPlay);
     std::printf("  (for scale: the whole process with a bare timer loop at 1 ms and the window idle, %.2f %% of one core; "
                 "watching 50M steps at 1 ms adds %.2f points to it)\n",
                 bench::Median(bare), bench::Median(fast) - bench::Median(bare));
-    const double fastCpu = bench::Median(fast);
-    const double slowCpu = bench::Median(slow);
-    bench::Report("CPU of the whole process, window watching 50M steps at 1 ms, " + platform, fastCpu, "% of one core", "at most 5 %",
-                  fastCpu <= kFastCpuTarget);
-    bench::Report("CPU of the whole process, window watching 50M steps at 100 ms, " + platform, slowCpu, "% of one core", "at most 1 %",
-                  slowCpu <= kSlowCpuTarget);
+    Report(fast, 1, kFastCpuTarget, platform);
+    Report(slow, 100, kSlowCpuTarget, platform);
 }
 
 const bench::Register registered("window-cpu", Run);

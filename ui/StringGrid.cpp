@@ -4,6 +4,7 @@
 #include "window/WindowTexts.h"
 
 #include "core/StepTable.h"
+#include "ui/FaceFound.h"
 #include "ui/StepScrollBar.h"
 
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ QFont GridFont()
 {
     QFont font(QString::fromUtf8(kGridFont));
     font.setPixelSize(8);
-    return font;
+    return WithFaceFound(font);
 }
 
 CellRect WholeTable(const StepTable& table)

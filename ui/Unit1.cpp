@@ -11,6 +11,7 @@
 #include "ui/StatusLamp.h"
 #include "ui/StringGrid.h"
 #include "ui/SystemText.h"
+#include "ui/FaceFound.h"
 #include "ui/ThreadWaker.h"
 #include "window/CellLook.h"
 #include "window/ExamplesFolder.h"
@@ -161,7 +162,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     QFont font(QString::fromUtf8(kWindowFont));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
-    setFont(font);
+    setFont(WithFaceFound(font));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);

@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -117,13 +118,25 @@ void StringGrid::ScrollTo(int topRow)
     const int top = std::clamp(topRow, 1, GridCursor::LastTopRow(table_.RowCount(), FullStepRows()));
     if (top == topRow_)
         return;
+    const int moved = top - topRow_;
     topRow_ = top;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_POS;
     info.nPos = topRow_;
     SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
-    Invalidate();
+    // The header row stays; the step rows move as pixels, and only the rows that come into
+    // view are painted: following the player a frame's steps at a time repaints that many
+    // rows, not the grid. Where a paint is still due, the whole grid is painted instead,
+    // so nothing waiting for it moves away from its place.
+    const int pitch = rowHeight_ + lineWidth_;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const RECT stepRows{0, pitch, client.right, client.bottom};
+    if (std::abs(moved) < FullStepRows() && !GetUpdateRect(hwnd_, nullptr, FALSE))
+        ScrollWindowEx(hwnd_, 0, -moved * pitch, &stepRows, &stepRows, nullptr, nullptr, SW_INVALIDATE);
+    else
+        Invalidate();
     RowsMoved();
 }
 
@@ -454,31 +467,39 @@ void StringGrid::Paint(HDC target, const RECT& area)
     if (width <= 0 || height <= 0)
         return;
     // Off screen first and copied in one go: the grid never shows half painted.
+    // Only the rows the area touches are painted, on a picture of the area's size.
+    const int pitch = rowHeight_ + lineWidth_;
+    const int top = std::clamp(static_cast<int>(area.top) / pitch * pitch, 0, height);
+    const int bottom = std::clamp(static_cast<int>(area.bottom), top, height);
+    if (bottom <= top)
+        return;
     HDC dc = CreateCompatibleDC(target);
-    HBITMAP picture = CreateCompatibleBitmap(target, width, height);
+    HBITMAP picture = CreateCompatibleBitmap(target, width, bottom - top);
     HGDIOBJ oldPicture = SelectObject(dc, picture);
     HGDIOBJ oldFont = SelectObject(dc, font_);
-    PaintCells(dc, width, height);
-    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc, area.left, area.top, SRCCOPY);
+    SetViewportOrgEx(dc, 0, -top, nullptr);
+    PaintCells(dc, width, top, bottom);
+    BitBlt(target, area.left, top, area.right - area.left, bottom - top, dc, area.left, top, SRCCOPY);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldPicture);
     DeleteObject(picture);
     DeleteDC(dc);
 }
 
-void StringGrid::PaintCells(HDC dc, int width, int height)
+void StringGrid::PaintCells(HDC dc, int width, int fromY, int toY)
 {
-    Fill(dc, 0, 0, width, height, GetSysColor(COLOR_WINDOW));
+    Fill(dc, 0, fromY, width, toY - fromY, GetSysColor(COLOR_WINDOW));
     const int columnPitch = columnWidth_ + lineWidth_;
     const int rowPitch = rowHeight_ + lineWidth_;
     const CellRect selection = cursor_.Selection();
     const GridCell focus = cursor_.Focus();
     const bool focused = GetFocus() == hwnd_;
     const auto linesInTable = std::int64_t{table_.RowCount()} - topRow_;
-    const int lastLine = static_cast<int>(std::min<std::int64_t>((height - 1) / rowPitch, linesInTable));
+    const int firstLine = fromY / rowPitch;
+    const int lastLine = static_cast<int>(std::min<std::int64_t>((toY - 1) / rowPitch, linesInTable));
     const COLORREF lineColor = GetSysColor(COLOR_BTNSHADOW);
     SetBkMode(dc, TRANSPARENT);
-    for (int line = 0; line <= lastLine; ++line) {
+    for (int line = firstLine; line <= lastLine; ++line) {
         const int row = static_cast<int>(GridCursor::RowOfLine(line, topRow_));
         const int top = line * rowPitch;
         for (int column = 0; column < table_.ColCount(); ++column) {
@@ -518,10 +539,11 @@ void StringGrid::PaintCells(HDC dc, int width, int height)
         }
         Fill(dc, 0, top + rowHeight_, table_.ColCount() * columnPitch, lineWidth_, lineColor);
     }
+    const int linesTop = firstLine * rowPitch;
     const int bottom = (lastLine + 1) * rowPitch;
-    for (int column = 0; column < table_.ColCount(); ++column)
-        Fill(dc, column * columnPitch + columnWidth_, 0, lineWidth_, bottom, lineColor);
-    if (focused && focus.row >= topRow_ && focus.row - topRow_ + 1 <= lastLine) {
+    for (int column = 0; column < table_.ColCount() && bottom > linesTop; ++column)
+        Fill(dc, column * columnPitch + columnWidth_, linesTop, lineWidth_, bottom - linesTop, lineColor);
+    if (focused && focus.row >= topRow_ && focus.row - topRow_ + 1 >= firstLine && focus.row - topRow_ + 1 <= lastLine) {
         const RECT rect = CellBounds(focus);
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));

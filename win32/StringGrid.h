@@ -60,7 +60,8 @@ private:
     int FullStepRows() const;
     int ClientHeight() const;
     void UpdateScrollRange();
-    void PaintCells(HDC dc, int width, int height);
+    // The rows that touch fromY..toY (client pixels), with the grid lines beside them.
+    void PaintCells(HDC dc, int width, int fromY, int toY);
     // Where a step cell lies in client coordinates, at the current scroll.
     RECT CellBounds(GridCell cell) const;
     // The channel cells in view, as a screen reader knows them: part ids 1 up, row by row.

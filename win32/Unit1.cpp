@@ -3,6 +3,7 @@
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
 #include "playback/DevicePorts.h"
+#include "win32/ComApartment.h"
 #include "win32/DrawnList.h"
 #include "win32/FlatButton.h"
 #include "win32/FormDialog.h"
@@ -788,6 +789,8 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save, const s
     // Any name goes through: one that cannot be opened is simply not loaded, and Save
     // replaces a file without asking (it never loses the old one when writing fails).
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    // The dialog shows the shell's folders, which are COM objects.
+    EnterComApartment();
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen)
         return {};

@@ -7,22 +7,21 @@
 #include "window/WindowTexts.h"
 
 #include <windows.h>
-#include <objbase.h>
-#include <shellapi.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    // Split by the C runtime, with the system's rules; shell32 is not needed for it.
+    const int count = __argc;
+    wchar_t** const wide = __wargv;
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i)
         arguments.push_back(Narrow(wide[i]));
     // The name it was started by, without its folder or ".exe", for the usage line.
     const std::string program = count > 0 ? Narrow(std::filesystem::path(wide[0]).stem().wstring()) : "";
-    LocalFree(wide);
     Terminal::Attach();
     const CommandLine command = ParseCommandLine(arguments);
     if (command.action != CommandLine::Action::ShowWindow) {
@@ -36,8 +35,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     const StartingSettings starting = LoadStartingSettings();
     if (!starting.problem.empty())
         Terminal::Error("ravelon: " + starting.problem + "\n");
-    // Screen readers are answered with COM objects, which this thread hands out.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     try {
         TLightF window(SystemPortOpener(starting.Source()));
         window.UseNetworkSettings(starting.network, starting.save, starting.problem);

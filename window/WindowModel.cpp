@@ -4,7 +4,6 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
-#include "playback/GridFollowing.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
@@ -220,6 +219,7 @@ void WindowModel::Start()
         view_.Beep();
         return;
     }
+    gridFollower_.Reset();
     view_.ScrollGridTo(0);
     ShowMode(WindowMode::Playing);
     portStatus_.RunStarted(port, std::move(device), DroppedNote());
@@ -236,7 +236,7 @@ void WindowModel::Stop()
 {
     player_.Stop();
     // Once more, so the lamps keep the last byte actually played.
-    CatchUp();
+    ShowPlayed(true);
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
@@ -251,7 +251,7 @@ void WindowModel::ChangeInterval(int milliseconds)
         portStatus_.IntervalChanged(DroppedNote());
 }
 
-void WindowModel::CatchUp()
+void WindowModel::ShowPlayed(bool last)
 {
     // The output thread wakes the face at most once a frame; this shows the step played last.
     const Player::CatchUp caughtUp = player_.CatchUpWithPlayed();
@@ -266,10 +266,10 @@ void WindowModel::CatchUp()
     }
     portStatus_.Report(played.port, player_.Failures());
     portStatus_.ReportSound(player_.SongProblem());
-    const int topRow = view_.GridTopRow();
-    const int following = FollowingTopRow(topRow, caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1);
-    if (following != topRow)
-        view_.ScrollGridTo(following);
+    const GridFollower::Played steps{caughtUp.previousStep, caughtUp.stepsSince, played.step, steps_.RowCount() - 1,
+                                     std::chrono::milliseconds(player_.Interval())};
+    if (const std::optional<int> following = gridFollower_.TopRowAfter(view_.GridTopRow(), steps, last))
+        view_.ScrollGridTo(*following);
     // Besides what scrolled into view, only the row losing the bar and the row getting it change.
     if (played.step != struckStep_) {
         const int previous = struckStep_;

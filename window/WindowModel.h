@@ -19,6 +19,7 @@
 #include "window/CloseConfirmation.h"
 #include "window/CommandLine.h"
 #include "window/ControlStates.h"
+#include "window/GridFollower.h"
 #include "window/HeldNetworkOutput.h"
 #include "window/NetworkOutputs.h"
 #include "window/NetworkSettings.h"
@@ -79,7 +80,7 @@ public:
     void ChangeInterval(int milliseconds);
     // Shows what the output thread played since the last look: the lamps, the red
     // bar, the grid's position and the port's state. The face runs it when woken.
-    void CatchUp();
+    void CatchUp() { ShowPlayed(false); }
     // Whether the cell at (column, row) carries the red bar of the step played last.
     bool StruckThrough(int column, int row) const
     {
@@ -156,6 +157,8 @@ public:
 private:
     void Start();
     void Stop();
+    // CatchUp; `last` when playing stops, so the grid lands where the steps left it.
+    void ShowPlayed(bool last);
     void ShowMode(WindowMode mode);
     void Edited();
     // Every edit, whatever it repaints: the steps now differ from any file.
@@ -188,6 +191,7 @@ private:
     int struckStep_ = 0;
     // The byte the lamps show, once a catch-up has shown one: lamps are told only of a change.
     std::optional<std::uint8_t> shownLamps_;
+    GridFollower gridFollower_;
     PortListModel ports_;
     PortStatus portStatus_;
     NetworkOutputs networkOutputs_;

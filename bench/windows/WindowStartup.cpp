@@ -86,7 +86,11 @@ int wmain(int argc, wchar_t** argv)
         ravelon.push_back(r);
         bare.push_back(b);
     }
-    std::printf("window start-up under Wine, median of %d: ravelon.exe %.0f ms, bare Win32 window %.0f ms (ratio %.2f)\n", rounds,
-                Median(ravelon), Median(bare), Median(ravelon) / std::max(1.0, Median(bare)));
+    constexpr double kTarget = 1.3;
+    const double ratio = Median(ravelon) / std::max(1.0, Median(bare));
+    std::printf("window start-up under Wine, median of %d: ravelon.exe %.0f ms, bare Win32 window %.0f ms\n", rounds, Median(ravelon),
+                Median(bare));
+    std::printf("  start-up, ravelon.exe / bare Win32 window: %.2f (target at most %.1fx) %s\n", ratio, kTarget,
+                ratio <= kTarget ? "ok" : "MISSED");
     return 0;
 }
