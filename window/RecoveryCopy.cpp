@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <new>
+#include <utility>
 
 RecoveryCopy::~RecoveryCopy()
 {
@@ -77,6 +78,7 @@ std::optional<RecoveryCopy::Clock::duration> RecoveryCopy::KeepIfDue(const StepT
         return std::nullopt;
     }
     schedule_.Written(now);
+    mayExist_ = true;
     Hand(WriteJob{std::move(copy), AboutNow(origin)});
     return std::nullopt;
 }
@@ -93,6 +95,7 @@ std::string RecoveryCopy::KeepNow(const StepTable& steps, const std::string& ori
         mailbox_.changed.wait(lock, [this] { return !mailbox_.working; });
     }
     schedule_.Written(now_());
+    mayExist_ = true;
     return WriteCopy(steps, AboutNow(origin));
 }
 
@@ -108,9 +111,9 @@ std::string RecoveryCopy::WriteCopy(const StepTable& steps, const RecoveryAbout&
 
 void RecoveryCopy::Drop()
 {
-    const bool wasKept = schedule_.Due().has_value() || files_ != nullptr;
     schedule_.Dropped();
-    if (files_ && wasKept)
+    // Only a copy this run wrote, or took over, is there to remove.
+    if (files_ && std::exchange(mayExist_, false))
         Hand(RemoveJob{});
 }
 
@@ -149,10 +152,11 @@ void RecoveryCopy::RunWriter()
         mailbox_.working = true;
         lock.unlock();
         std::string failure;
+        // A removal that fails leaves a copy the next start offers: no loss, so nothing to tell.
         if (const auto* write = std::get_if<WriteJob>(&job))
             failure = WriteCopy(*write->steps, write->about);
-        else if (const int error = files_->Remove(); error != 0)
-            failure = ErrorText(error);
+        else
+            files_->Remove();
         // The copy of the steps goes here, off the window's thread.
         job = RemoveJob{};
         lock.lock();
@@ -177,7 +181,8 @@ std::string RecoveryCopy::KeepAside(const RecoveryFiles::LeftBehind& copy) const
     return files_ ? files_->KeepAside(copy) : std::string();
 }
 
-int RecoveryCopy::Adopt(const RecoveryFiles::LeftBehind& copy) const
+int RecoveryCopy::Adopt(const RecoveryFiles::LeftBehind& copy)
 {
+    mayExist_ = true;
     return files_ ? files_->Adopt(copy) : 0;
 }

@@ -64,7 +64,7 @@ public:
     std::vector<RecoveryFiles::LeftBehind> FindLeftBehind() const;
     std::string PathOf(const std::string& name) const;
     std::string KeepAside(const RecoveryFiles::LeftBehind& copy) const;
-    int Adopt(const RecoveryFiles::LeftBehind& copy) const;
+    int Adopt(const RecoveryFiles::LeftBehind& copy);
 
 private:
     struct WriteJob {
@@ -83,6 +83,8 @@ private:
     RecoverySchedule schedule_;
     // The writer's alone once it runs.
     std::function<int()> makeFolder_;
+    // Whether this run may have a copy on disk: written, or taken over from a run now gone.
+    bool mayExist_ = false;
     std::unique_ptr<RecoveryFiles> files_;
 
     struct Mailbox {

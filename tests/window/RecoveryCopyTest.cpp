@@ -257,3 +257,27 @@ TEST_F(RecoveryFixture, ACloseDuringALongLoadCancelsItAndThenClosesAsAnyClose)
     EXPECT_EQ(view.questions, std::vector<std::string>({kDiscardQuestion, kDiscardQuestion}));
     EXPECT_EQ(view.closes, 1);
 }
+
+TEST_F(RecoveryFixture, TheFolderIsMadeOnlyForTheFirstCopyAndNothingIsSaidWhenAllGoesWell)
+{
+    const fs::path later = state.path / "state" / "ravelon";
+    model.KeepRecoveryCopiesIn(
+        Utf8(later),
+        [&later] {
+            std::error_code error;
+            fs::create_directories(later, error);
+            return error.value();
+        },
+        [this] { return now; });
+    // Nothing unsaved yet: an example, then a session's end, make no folder.
+    model.ChooseExample(1);
+    EXPECT_TRUE(model.SessionEnding(false));
+    model.Recovery().Settle();
+    EXPECT_FALSE(fs::exists(later));
+
+    model.WriteStepByte(0x3C, 2);
+    WakeAsAsked(model, view);
+    EXPECT_TRUE(fs::exists(later));
+    model.KeepRecoveryCopy();
+    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
+}
