@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,8 @@ int DecodeCase(const std::string& label, const std::string& name)
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = PeakKib();
     const auto start = Clock::now();
+    // CPU time, not the wall's: what decoding takes from a core, whatever else the machine runs.
+    const std::clock_t cpuStart = std::clock();
     OpenedSong opened = OpenSong(name);
     if (!opened.reader) {
         std::printf("%s: cannot be read: %s\n", label.c_str(), opened.problem.c_str());
@@ -239,10 +242,11 @@ int DecodeCase(const std::string& label, const std::string& name)
     while (const std::int64_t read = opened.reader->Read(period.data(), 480))
         frames += read;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double extraMib = static_cast<double>(PeakKib() - before) / 1024.0;
     const double songSeconds = static_cast<double>(frames) / opened.reader->FramesPerSecond();
     Figure(label + ": decode time for " + std::to_string(static_cast<int>(songSeconds / 60)) + " minutes", seconds, "s");
-    Report(label + ": decoding's share of a core while playing", 100 * seconds / songSeconds, "%", "<= 1 %", seconds / songSeconds <= 0.01);
+    Report(label + ": decoding's share of a core while playing (CPU time)", 100 * cpuSeconds / songSeconds, "%", "<= 1 %", cpuSeconds / songSeconds <= 0.01);
     Report(label + ": peak memory beyond the program, 10-minute song", extraMib, "MiB", "<= 16 MiB for 60 minutes", extraMib <= 16);
     return 0;
 }
