@@ -1,6 +1,8 @@
 #include "win32/FlatButton.h"
 
 #include "win32/AccessibleControl.h"
+#include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
@@ -20,6 +22,8 @@ struct Look {
     int glyphSize = 0;
     bool hot = false;
     bool down = false;
+    // Where the keyboard was before a press of the mouse, to go back to after the click.
+    HWND focusBefore = nullptr;
 };
 
 Look* LookOf(HWND button)
@@ -56,15 +60,35 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSELEAVE:
         SetHot(button, *look, false);
         break;
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // A button takes the focus as it is pressed, which a flat button must not keep: the
+        // keyboard goes back where it was once the click is done. Tab still reaches it.
+        look->focusBefore = GetFocus();
         // An owner-drawn button reports a double click instead of its second click;
         // quick presses of + and - must each count.
         return DefSubclassProc(button, WM_LBUTTONDOWN, wParam, lParam);
-    case WM_GETOBJECT:
-        // A push button that tells it is held down: an owner-drawn button could not.
-        return AccessibleControl::Answer(button, wParam, lParam, [look] {
-            return AccessibleFacts{look->name, L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L""};
-        });
+    case WM_LBUTTONUP: {
+        const HWND before = look->focusBefore;
+        look->focusBefore = nullptr;
+        const LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+        if (before && before != button && IsWindow(before) && GetFocus() == button)
+            SetFocus(before);
+        return result;
+    }
+    case WM_GETOBJECT: {
+        // A push button that tells it is held down: an owner-drawn button could not. Its
+        // action is posted as a click, so a reader's call returns before any dialog opens.
+        AccessibleParts press;
+        press.doDefault = [button](long) { PostMessageW(button, BM_CLICK, 0, 0); };
+        return AccessibleControl::Answer(
+            button, wParam, lParam,
+            [look] {
+                return AccessibleFacts{look->name, L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L"",
+                                       Widen(kPressActionName)};
+            },
+            press);
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(button, FlatProc, kSubclassId);
         RemovePropW(button, kLookProperty);
@@ -103,6 +127,8 @@ void SetDown(HWND button, bool down)
     if (Look* look = LookOf(button); look && look->down != down) {
         look->down = down;
         InvalidateRect(button, nullptr, FALSE);
+        // Start / Stop held down is playing: readers hear the change.
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, button, OBJID_CLIENT, CHILDID_SELF);
     }
 }
 

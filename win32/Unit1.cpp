@@ -205,7 +205,19 @@ HWND TLightF::Add(const wchar_t* type, const wchar_t* text, DWORD style, int id,
 void TLightF::BuildControls()
 {
     // Made in keyboard order, which is also the order they lie on top of each other: the
-    // grid, the interval, the port and the examples; the group boxes last, under the rest.
+    // grid and the buttons beside it, then the window's left side from the top (ON/OFF,
+    // the interval, the port, the examples, About and Exit); the group boxes last, under
+    // the rest. The flat buttons are Tab stops, so every command has a way in from the
+    // keyboard, as on the other face; a click leaves the focus where it was (FlatButton).
+    const auto addSpeedButton = [this](const SpeedButton& button) {
+        // A button that shows only its picture keeps its name as its text, which screen
+        // readers read and the button does not paint.
+        const ControlText& words = TextOf(button.control);
+        const bool pictureOnly = words.caption.empty();
+        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, button.id,
+                           button.base, button.anchor);
+        FlatButton::Attach(control, Wide(words.name), !pictureOnly);
+    };
     grid_ = std::make_unique<StringGrid>(model_->Steps(), hwnd_, kGrid);
     placed_.push_back({grid_->Handle(), {160, 24, 281, 297}, kTopAndBottom});
     grid_->onPress = [this](EditButton button, int column, int row) { model_->EditWithMouse(button, column, row); };
@@ -217,6 +229,14 @@ void TLightF::BuildControls()
         }
     };
     grid_->struck = [this](int column, int row) { return model_->StruckThrough(column, row); };
+    grid_->onToggle = [this](int column, int row) { model_->ToggleWithKey(column, row); };
+    for (const SpeedButton& button : kSpeedButtons) {
+        if (button.anchor == kTopOnly)
+            addSpeedButton(button);
+    }
+    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, kONOFFBut,
+                     {24, 32, 129, 54}, kTopOnly);
+    FlatButton::Attach(onOff, Wide(TextOf(Control::OnOff).name), true);
 
     HWND trackBar = Add(TRACKBAR_CLASSW, L"", WS_TABSTOP | WS_GROUP | TBS_HORZ | TBS_NOTICKS, kSpeedTrackBar, {16, 112, 134, 137}, kTopOnly);
     SendMessageW(trackBar, TBM_SETRANGEMIN, FALSE, Player::kMinInterval);
@@ -237,16 +257,9 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (leftColumn ? 70 : 52), top + 15}, kTopOnly);
     }
 
-    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
-    FlatButton::Attach(onOff, Wide(TextOf(Control::OnOff).name), true);
     for (const SpeedButton& button : kSpeedButtons) {
-        // A button that shows only its picture keeps its name as its text, which screen
-        // readers read and the button does not paint.
-        const ControlText& words = TextOf(button.control);
-        const bool pictureOnly = words.caption.empty();
-        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base,
-                           button.anchor);
-        FlatButton::Attach(control, Wide(words.name), !pictureOnly);
+        if (button.anchor != kTopOnly)
+            addSpeedButton(button);
     }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
@@ -676,8 +689,23 @@ void TLightF::ShowPortProblem(const std::string& text)
     const RECT outer = OuterRect(static_cast<int>(client.right), height, kWindowStyle, static_cast<UINT>(dpi_));
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
-    if (!text.empty())
+}
+
+void TLightF::Announce(const std::string& text)
+{
+    // The message line's reason is its own alert: a reader finds the line where it shows.
+    const std::wstring said = Widen(text);
+    wchar_t shown[1024] = L"";
+    if (portProblem_ && IsWindowVisible(portProblem_) && GetWindowTextW(portProblem_, shown, 1024) > 0 && said == shown) {
         NotifyWinEvent(EVENT_SYSTEM_ALERT, portProblem_, OBJID_CLIENT, CHILDID_SELF);
+        return;
+    }
+    if (!notice_) {
+        notice_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNotice)), GetModuleHandleW(nullptr), nullptr);
+    }
+    SetWindowTextW(notice_, said.c_str());
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, notice_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 int TLightF::TextHeightAt96Dpi(const std::wstring& text) const

@@ -57,8 +57,12 @@ void PortStatus::Report(PortState latest, const PortFailures& failures)
         reason_ = view_.DisplayText(description);
         // A port that failed and works again within one look is not worth a message.
         if (latest != PortState::Written) {
+            const bool news = reason_ != shownProblem_;
             shownProblem_ = reason_;
             view_.ShowPortProblem(shownProblem_);
+            // Said as it appears and as its reason changes, not at every step it fails again.
+            if (news)
+                view_.Announce(shownProblem_);
         }
     }
     if (latest == PortState::Written && !shownProblem_.empty()) {

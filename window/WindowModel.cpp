@@ -168,6 +168,7 @@ void WindowModel::Start()
     }
     view_.ScrollGridTo(0);
     ShowMode(WindowMode::Playing);
+    view_.Announce(kPlayingNotice);
     portStatus_.RunStarted(port, std::move(device), DroppedNote());
 }
 
@@ -186,6 +187,7 @@ void WindowModel::Stop()
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
+    view_.Announce(kStoppedNotice);
     portStatus_.RunStopped();
 }
 

@@ -76,6 +76,14 @@ inline constexpr const char* kStepsFrameCaption = "Current";
 inline constexpr const char* kPortLabel = "Port";
 // The message line that says why the lights stay dark.
 inline constexpr const char* kPortProblemName = "Why the lights stay dark";
+// What a screen reader is told as playing starts and stops, wherever the key was pressed.
+inline constexpr const char* kPlayingNotice = "playing";
+inline constexpr const char* kStoppedNotice = "stopped";
+// The one action of a channel cell, named as screen readers look for it (lower case: a
+// reader that finds no action of this name does not say a cell's new state).
+inline constexpr const char* kToggleActionName = "toggle";
+// A button's one action, where a screen reader asks what it is called.
+inline constexpr const char* kPressActionName = "Press";
 
 // `text` with its control characters but the line end shown as "\x1b" and the like: a
 // name from outside (a host typed in a form, a device's) must not steer a terminal.
