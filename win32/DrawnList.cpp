@@ -1,9 +1,60 @@
 #include "win32/DrawnList.h"
 
+#include "win32/AccessibleControl.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
 #include <algorithm>
 #include <string>
 
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+struct Words {
+    std::wstring name;
+    std::wstring description;
+};
+
+std::wstring ChosenText(HWND list)
+{
+    const auto chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (chosen < 0)
+        return {};
+    const auto length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    return text;
+}
+
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* words = reinterpret_cast<Words*>(data);
+    switch (message) {
+    case WM_GETOBJECT:
+        return AccessibleControl::Answer(list, wParam, lParam, [list, words] {
+            return AccessibleFacts{words->name, words->description, ROLE_SYSTEM_COMBOBOX, 0, ChosenText(list), L""};
+        });
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(list, ListProc, kSubclassId);
+        delete words;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+} // namespace
+
 namespace DrawnList {
+
+void TellScreenReaders(HWND list, std::wstring name, std::wstring description)
+{
+    SetWindowSubclass(list, ListProc, kSubclassId, reinterpret_cast<DWORD_PTR>(new Words{std::move(name), std::move(description)}));
+}
 
 void DrawItem(const DRAWITEMSTRUCT& item)
 {

@@ -246,7 +246,8 @@ void TLightF::BuildControls()
     SendMessageW(trackBar, TBM_SETPOS, TRUE, model_->Timer().Interval());
 
     // The list drops down below its 21 pixels.
-    Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    HWND ports = Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    DrawnList::TellScreenReaders(ports, Wide(TextOf(Control::PortList).name), Widen(Description(Control::PortList)));
 
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);
@@ -473,7 +474,10 @@ void TLightF::ShowPortList(const std::vector<PortListEntry>& entries, int chosen
         for (const PortListEntry& entry : entries)
             SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
     }
+    const bool moved = SendMessageW(box, CB_GETCURSEL, 0, 0) != chosen;
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    if (moved)
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, box, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TLightF::ShowExample(int index)
@@ -520,12 +524,10 @@ void TLightF::Command(int id, int code, HWND from)
         }
         return;
     }
-    if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr)) {
-        // Speed buttons never keep the keyboard: it goes back to the grid.
-        if (from && GetFocus() == from)
-            SetFocus(grid_->Handle());
+    // A click leaves the keyboard where it was (FlatButton); a button reached with Tab
+    // and pressed with Space keeps it, as any button does.
+    if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr))
         ClickButton(id);
-    }
 }
 
 void TLightF::Drop(HDROP drop)
