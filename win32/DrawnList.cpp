@@ -17,16 +17,19 @@ struct Words {
     std::wstring description;
 };
 
+std::wstring ItemText(HWND list, WPARAM index)
+{
+    const auto length = SendMessageW(list, CB_GETLBTEXTLEN, index, 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    return text;
+}
+
 std::wstring ChosenText(HWND list)
 {
     const auto chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (chosen < 0)
-        return {};
-    const auto length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
-    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-    return text;
+    return chosen < 0 ? std::wstring() : ItemText(list, static_cast<WPARAM>(chosen));
 }
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
@@ -65,10 +68,7 @@ void DrawItem(const DRAWITEMSTRUCT& item)
     FillRect(dc, &area, GetSysColorBrush(selected && !disabled ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     // An empty list still draws its selection field, with no item to show.
     if (item.itemID != static_cast<UINT>(-1)) {
-        const auto length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
-        std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-        SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+        const std::wstring text = ItemText(item.hwndItem, item.itemID);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         RECT textArea = area;
