@@ -22,8 +22,6 @@ struct Look {
     int glyphSize = 0;
     bool hot = false;
     bool down = false;
-    // Where the keyboard was before a press of the mouse, to go back to after the click.
-    HWND focusBefore = nullptr;
 };
 
 Look* LookOf(HWND button)
@@ -60,22 +58,10 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSELEAVE:
         SetHot(button, *look, false);
         break;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        // A button takes the focus as it is pressed, which a flat button must not keep: the
-        // keyboard goes back where it was once the click is done. Tab still reaches it.
-        look->focusBefore = GetFocus();
         // An owner-drawn button reports a double click instead of its second click;
         // quick presses of + and - must each count.
         return DefSubclassProc(button, WM_LBUTTONDOWN, wParam, lParam);
-    case WM_LBUTTONUP: {
-        const HWND before = look->focusBefore;
-        look->focusBefore = nullptr;
-        const LRESULT result = DefSubclassProc(button, message, wParam, lParam);
-        if (before && before != button && IsWindow(before) && GetFocus() == button)
-            SetFocus(before);
-        return result;
-    }
     case WM_GETOBJECT: {
         // A push button that tells it is held down: an owner-drawn button could not. Its
         // action is posted as a click, so a reader's call returns before any dialog opens.

@@ -208,7 +208,8 @@ void TLightF::BuildControls()
     // grid and the buttons beside it, then the window's left side from the top (ON/OFF,
     // the interval, the port, the examples, About and Exit); the group boxes last, under
     // the rest. The flat buttons are Tab stops, so every command has a way in from the
-    // keyboard, as on the other face; a click leaves the focus where it was (FlatButton).
+    // keyboard, as on the other face; once pressed, a button gives the keyboard back to the
+    // grid (Command).
     const auto addSpeedButton = [this](const SpeedButton& button) {
         // A button that shows only its picture keeps its name as its text, which screen
         // readers read and the button does not paint.
@@ -524,10 +525,13 @@ void TLightF::Command(int id, int code, HWND from)
         }
         return;
     }
-    // A click leaves the keyboard where it was (FlatButton); a button reached with Tab
-    // and pressed with Space keeps it, as any button does.
-    if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr))
+    if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr)) {
+        // Speed buttons never keep the keyboard: it goes back to the grid, after a click and
+        // after Space on a button reached with Tab alike.
+        if (from && GetFocus() == from)
+            SetFocus(grid_->Handle());
         ClickButton(id);
+    }
 }
 
 void TLightF::Drop(HDROP drop)

@@ -567,7 +567,7 @@ TEST_F(WindowSelfTest, ScreenReadersToggleCellsPressButtonsAndHearPlaying)
     ASSERT_GE(alerts.size(), 2u);
     EXPECT_EQ(alerts.back(), L"stopped");
 
-    // Tab from the grid reaches the first button; a click on a button leaves the focus.
+    // Tab from the grid reaches the first button; a click on a button leaves the keyboard on the grid.
     // Tab passes over what does not show, so the window shows.
     Window().Show(SW_SHOWNORMAL);
     Pump();
