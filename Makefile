@@ -14,8 +14,10 @@ RUN_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation pkg-confi
 # real-time broker is asked on. xvfb: the benches watch the window under a real X server.
 # at-spi2-core, python3-pyatspi, dbus-bin, xauth, xdotool: the window is read and driven
 # over AT-SPI as a screen reader does, under xvfb-run with a session bus of its own.
+# orca, speech-dispatcher: the real screen reader is heard saying what each key did,
+# its speech going to speech-dispatcher's dummy module.
 TEST_PACKAGES := qt6-base-private-dev libgtest-dev gcc-avr avr-libc simavr libsimavr-dev umockdev libumockdev-dev dbus-daemon xvfb \
-                 at-spi2-core python3-pyatspi dbus-bin xauth xdotool
+                 at-spi2-core python3-pyatspi dbus-bin xauth xdotool orca speech-dispatcher
 PACKAGES   := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # `make run`, `make install` and `make package` configure a build of the program alone;
 # `make build` (and so `make test`) turns everything on again, whatever came first, so

@@ -51,7 +51,7 @@ AccessibleStepGrid* TableOf(const StringGrid* grid);
 
 // One cell of the grid: a column header (step row 0), a row header (column 0) or a
 // channel cell.
-class AccessibleGridCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class AccessibleGridCell final : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
 public:
     AccessibleGridCell(StringGrid* grid, int stepRow, int column)
         : grid_(grid)
@@ -127,7 +127,31 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // QAccessibleActionInterface: a channel cell's one action turns it on or off, under
+    // the name screen readers look for before they say a cell's new state.
+    QStringList actionNames() const override
+    {
+        if (!isValid() || stepRow_ == 0 || column_ == 0)
+            return {};
+        return {QString::fromLatin1(kToggleActionName)};
+    }
+    QString localizedActionName(const QString& action) const override { return action; }
+    QString localizedActionDescription(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == QLatin1String(kToggleActionName) ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == QLatin1String(kToggleActionName) && actionNames().contains(action))
+            grid_->ToggleCell(column_, stepRow_);
     }
 
     // QAccessibleTableCellInterface

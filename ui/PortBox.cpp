@@ -3,14 +3,92 @@
 #include "window/MiddleCut.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+
+// Qt 6.4 tells assistive technology a list's chosen item only as its name, which a
+// screen reader replaces by the list's label ("Port"), and offers no selection to read
+// it from: the port chosen is never heard. Here the list is a combo box named by its
+// label, whose text is the chosen entry, where a screen reader looks for a list's value.
+// Pressing it drops the list down, as Qt's own does.
+class AccessiblePortBox final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessiblePortBox(PortBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return Chosen();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            Box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    // The chosen entry, as read-only text.
+    QString text(int start, int end) const override { return Chosen().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Chosen().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    PortBox* Box() const { return static_cast<PortBox*>(widget()); }
+    QString Chosen() const { return Box()->currentText(); }
+};
+
+QAccessibleInterface* MakeAccessiblePortBox(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(PortBox::staticMetaObject.className()) && object->isWidgetType())
+        return new AccessiblePortBox(static_cast<PortBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PortBox::PortBox(QWidget* parent)
     : QComboBox(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(MakeAccessiblePortBox);
+        return true;
+    }();
+    (void)accessible;
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             emit picked(index);

@@ -4,9 +4,26 @@
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The announcers alive, to find whose scroll bar an event is about; all on the window's thread.
+std::vector<StepGridAnnouncer*>& Announcers()
+{
+    static std::vector<StepGridAnnouncer*> announcers;
+    return announcers;
+}
+
+// The handler that was in place when the filter went in, which it passes events on to:
+// none (Qt's own way to the platform), or a listener of the tests'.
+QAccessible::UpdateHandler passOnTo = nullptr;
+
+} // namespace
 
 StepGridAnnouncer::StepGridAnnouncer(StringGrid& grid)
     : QObject(&grid)
@@ -17,6 +34,47 @@ StepGridAnnouncer::StepGridAnnouncer(StringGrid& grid)
     connect(&grid, &StringGrid::RowsMoved, this, [this] { Request(rowsPending_); });
     connect(&grid, &StringGrid::CellsAltered, this, [this] { Request(cellsPending_); });
     connect(&grid, &StringGrid::FocusMoved, this, [this] { Request(focusPending_); });
+    scrollBar_ = grid.verticalScrollBar();
+    Announcers().push_back(this);
+    // In front of whatever handles the updates now.
+    if (const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&StepGridAnnouncer::FilterUpdate);
+        before != &StepGridAnnouncer::FilterUpdate)
+        passOnTo = before;
+}
+
+StepGridAnnouncer::~StepGridAnnouncer()
+{
+    std::erase(Announcers(), this);
+}
+
+void StepGridAnnouncer::FilterUpdate(QAccessibleEvent* event)
+{
+    // Qt asks the handler whether or not anyone listens; without one it would stop here.
+    if (!QAccessible::isActive())
+        return;
+    if (event->type() == QAccessible::ValueChanged) {
+        for (StepGridAnnouncer* announcer : Announcers()) {
+            if (announcer->scrollBar_ && event->object() == announcer->scrollBar_) {
+                announcer->Request(announcer->scrollPending_);
+                return;
+            }
+        }
+    }
+    PassOn(event);
+}
+
+void StepGridAnnouncer::PassOn(QAccessibleEvent* event)
+{
+    if (passOnTo) {
+        passOnTo(event);
+        return;
+    }
+    // Qt's own way to the platform's accessibility is taken by the filter while it stands:
+    // for this one event it steps aside. (Qt tells a table of a model change before it
+    // asks the handler, so a table is told twice; the grid's table takes that in its stride.)
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&StepGridAnnouncer::FilterUpdate);
 }
 
 void StepGridAnnouncer::Request(bool& pending)
@@ -43,7 +101,16 @@ void StepGridAnnouncer::Announce()
     }
     if (focusPending_)
         AnnounceFocus();
-    rowsPending_ = cellsPending_ = focusPending_ = false;
+    if (scrollPending_)
+        AnnounceScrollValue();
+    rowsPending_ = cellsPending_ = focusPending_ = scrollPending_ = false;
+}
+
+void StepGridAnnouncer::AnnounceScrollValue()
+{
+    QScrollBar* const bar = grid_.verticalScrollBar();
+    QAccessibleValueChangeEvent value(bar, bar->value());
+    PassOn(&value);
 }
 
 void StepGridAnnouncer::AnnounceCellChanges()

@@ -267,6 +267,14 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown: key = GridKey::PageDown; break;
     case Qt::Key_Home: key = GridKey::Home; break;
     case Qt::Key_End: key = GridKey::End; break;
+    case Qt::Key_Space:
+        // The focused cell alone, as a check box takes Space; not the selection.
+        if (event->modifiers() != Qt::NoModifier) {
+            event->ignore();
+            return;
+        }
+        emit CellToggled(cursor_.Focus().column, cursor_.Focus().row);
+        return;
     default:
         // Escape and every other key belong to the window.
         event->ignore();

@@ -78,10 +78,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // Asks that the channel cell at (column, row) turn on or off, as Space does on the
+    // focused cell: a screen reader's toggle action comes here.
+    void ToggleCell(int column, int row) { emit CellToggled(column, row); }
+
 signals:
     // Every press of any button, after the grid's own handling; the second press of a double click too.
     void CellMouseDown(Qt::MouseButton button, int column, int row);
     void MouseMovedOverCell(int column, int row);
+    // Space on the focused cell, or ToggleCell: the window decides what turns on or off.
+    void CellToggled(int column, int row);
 
     // What changed in view, for whoever follows the grid without watching its pixels.
     // The rows in view are others: after a scroll, a resize or a change of the table's size.

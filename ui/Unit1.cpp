@@ -8,6 +8,7 @@
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
 #include "ui/PortBox.h"
+#include "ui/ScreenReaderNotice.h"
 #include "ui/StatusLamp.h"
 #include "ui/StringGrid.h"
 #include "ui/SystemText.h"
@@ -77,7 +78,9 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QRect& bounds, Control contr
     auto* button = new QToolButton(parent);
     button->setGeometry(bounds);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the keyboard where it was, as a flat button always has; Tab reaches
+    // it, so that every command has a way in from the keyboard (see BuildControls).
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(Text(words.hint));
     button->setAccessibleName(Text(words.name));
@@ -217,16 +220,22 @@ void TLightF::BuildControls()
     portProblem_->hide();
     connect(ExitBut, &QToolButton::clicked, this, &TLightF::ExitButClick);
 
-    // Keyboard order: the grid, then the interval, the port and the examples.
-    QWidget::setTabOrder(Grid, SpeedTrackBar);
-    QWidget::setTabOrder(SpeedTrackBar, LPTBox);
+    notice_ = new ScreenReaderNotice(this);
+
+    // Keyboard order: the grid and the buttons beside it, top to bottom, then the window's
+    // left side from the top: ON/OFF, the interval, the port, the examples, About and
+    // Exit. The buttons join Tab's round rather than a key of their own (F6), because Tab
+    // is what a keyboard user tries first, and what a screen reader's user expects to
+    // reach every control with; a click still leaves the focus where it was.
     // Chained one after another: each setTabOrder puts its second widget right after
     // the first, so tying every radio to LPTBox would leave them in reverse.
-    QWidget* previous = LPTBox;
-    for (auto* radio : examples_->buttons()) {
-        QWidget::setTabOrder(previous, radio);
-        previous = radio;
-    }
+    std::vector<QWidget*> order{Grid, LoadBut, SaveBut, FillBut, FillBut2, AddBut, RemBut, ONOFFBut, SpeedTrackBar, LPTBox};
+    for (auto* radio : examples_->buttons())
+        order.push_back(radio);
+    order.push_back(AbbBut);
+    order.push_back(ExitBut);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     Grid->setFocus();
 }
 
@@ -307,7 +316,9 @@ void TLightF::BuildControlGroup()
 
     ONOFFBut = MakeSpeedButton(CtrlGroup, {16, 24, 105, 22}, Control::OnOff, ImageList[3]);
     ONOFFBut->setCheckable(true);
-    connect(ONOFFBut, &QToolButton::clicked, this, &TLightF::ONOFFButClick);
+    // Toggled, not clicked: a screen reader's toggle action changes the button's state
+    // without a click, and must start and stop as a click does.
+    connect(ONOFFBut, &QToolButton::toggled, this, &TLightF::ONOFFButClick);
 
     LPTBox = new PortBox(CtrlGroup);
     LPTBox->setGeometry(16, 56, 105, 21);
@@ -315,7 +326,12 @@ void TLightF::BuildControlGroup()
     LPTBox->setToolTip(Text(TextOf(Control::PortList).hint));
     LPTBox->setCursor(Qt::PointingHandCursor);
     LPTBox->installEventFilter(this);  // Escape closes the window; see eventFilter
-    connect(LPTBox, &PortBox::picked, this, [this](int index) { model_->PortPicked(index); });
+    connect(LPTBox, &PortBox::picked, this, [this](int index) {
+        model_->PortPicked(index);
+        // Qt's bridge says nothing of a new choice in a list that keeps the focus.
+        if (LPTBox->hasFocus())
+            notice_->Say(LPTBox->currentText());
+    });
     connect(LPTBox, &PortBox::devicesFound, this, [this](const std::vector<DevicePort>& devices) { model_->PortsFound(devices); });
     connect(LPTBox, &PortBox::opening, this, [this] { model_->PortListOpens(); });
 
@@ -412,6 +428,7 @@ void TLightF::BuildActions()
     });
     connect(Grid, &StringGrid::CellMouseDown, this, &TLightF::GridMouseDown);
     connect(Grid, &StringGrid::MouseMovedOverCell, this, &TLightF::GridMouseMove);
+    connect(Grid, &StringGrid::CellToggled, this, [this](int column, int row) { model_->ToggleWithKey(column, row); });
     Grid->installEventFilter(this);
 
     LoadBut = MakeSpeedButton(ActionBox, {144, 16, 25, 25}, Control::Open, Glyphs::OpenFolder());
@@ -607,7 +624,11 @@ void TLightF::ShowControls(const ControlStates& states)
         if (control->isEnabled() != states.Enabled(which))
             control->setEnabled(states.Enabled(which));
     }
-    ONOFFBut->setChecked(states.Playing());
+    {
+        // The model's state shown, not a new press of the button.
+        const QSignalBlocker quiet(ONOFFBut);
+        ONOFFBut->setChecked(states.Playing());
+    }
     ONOFFBut->setText(QString::fromUtf8(states.OnOffCaption()));
     ONOFFBut->setIcon(QIcon(ImageList[states.Playing() ? 2 : 3]));
 }
@@ -651,12 +672,14 @@ void TLightF::ShowPortProblem(const std::string& text)
         resize(width(), grown);
         PlaceControls();
     }
-    if (!text.empty()) {
+    // Screen readers are told the reason as it comes and as it changes (Announce).
+    if (!text.empty())
         portProblem_->show();
-        // Screen readers say it as it comes, without the user having to look for it.
-        QAccessibleEvent alert(portProblem_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+}
+
+void TLightF::Announce(const std::string& text)
+{
+    notice_->Say(QString::fromStdString(text));
 }
 
 void TLightF::ShowPortHint(const std::string& hint)

@@ -39,6 +39,7 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class PortBox;
+class ScreenReaderNotice;
 class StatusLamp;
 class StringGrid;
 class ThreadWaker;
@@ -194,6 +195,7 @@ private:
     void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
     void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
+    void Announce(const std::string& text) override;
     CellRect GridSelection() const override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
@@ -224,6 +226,8 @@ private:
     // Why the lights stay dark, below About and Exit while the port fails, and the room it takes.
     QLabel* portProblem_ = nullptr;
     MessageLine messageLine_;
+    // What screen readers are told wherever the focus is.
+    ScreenReaderNotice* notice_ = nullptr;
 };
 
 // The one main window of the program.

@@ -114,7 +114,10 @@ public:
         return standard_->get_accFocus(focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override { return standard_->get_accSelection(selection); }
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* action) override { *action = nullptr; return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return Give(child, &AccessibleFacts::defaultAction, action);
+    }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
     {
@@ -147,7 +150,16 @@ public:
         GiveId(parts_.hit(point), child);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        const std::optional<AccessibleFacts> facts = FactsOf(child);
+        if (!facts)
+            return Alive() ? E_INVALIDARG : RPC_E_DISCONNECTED;
+        if (facts->defaultAction.empty() || !parts_.doDefault)
+            return DISP_E_MEMBERNOTFOUND;
+        parts_.doDefault(child.lVal);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 

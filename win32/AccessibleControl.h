@@ -15,6 +15,8 @@ struct AccessibleFacts {
     long role = 0;   // ROLE_SYSTEM_...
     long state = 0;  // STATE_SYSTEM_... flags
     std::wstring value;
+    // What accDoDefaultAction does, as a reader names it to its user; "" for nothing.
+    std::wstring defaultAction;
 };
 
 // The parts of a control that has some (the grid's cells in view), as MSAA's simple
@@ -29,6 +31,9 @@ struct AccessibleParts {
     std::function<long(POINT)> hit;
     // The part with the keyboard cursor, or CHILDID_SELF.
     std::function<long()> focused;
+    // Does the default action of a part, or of the control itself (CHILDID_SELF), where
+    // its facts name one. It must return at once: what may open a dialog is posted.
+    std::function<void(long id)> doDefault;
 };
 
 namespace AccessibleControl {

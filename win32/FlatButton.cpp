@@ -1,6 +1,8 @@
 #include "win32/FlatButton.h"
 
 #include "win32/AccessibleControl.h"
+#include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
@@ -60,11 +62,19 @@ LRESULT CALLBACK FlatProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
         // An owner-drawn button reports a double click instead of its second click;
         // quick presses of + and - must each count.
         return DefSubclassProc(button, WM_LBUTTONDOWN, wParam, lParam);
-    case WM_GETOBJECT:
-        // A push button that tells it is held down: an owner-drawn button could not.
-        return AccessibleControl::Answer(button, wParam, lParam, [look] {
-            return AccessibleFacts{look->name, L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L""};
-        });
+    case WM_GETOBJECT: {
+        // A push button that tells it is held down: an owner-drawn button could not. Its
+        // action is posted as a click, so a reader's call returns before any dialog opens.
+        AccessibleParts press;
+        press.doDefault = [button](long) { PostMessageW(button, BM_CLICK, 0, 0); };
+        return AccessibleControl::Answer(
+            button, wParam, lParam,
+            [look] {
+                return AccessibleFacts{look->name, L"", ROLE_SYSTEM_PUSHBUTTON, look->down ? STATE_SYSTEM_PRESSED : 0, L"",
+                                       Widen(kPressActionName)};
+            },
+            press);
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(button, FlatProc, kSubclassId);
         RemovePropW(button, kLookProperty);
@@ -103,6 +113,8 @@ void SetDown(HWND button, bool down)
     if (Look* look = LookOf(button); look && look->down != down) {
         look->down = down;
         InvalidateRect(button, nullptr, FALSE);
+        // Start / Stop held down is playing: readers hear the change.
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, button, OBJID_CLIENT, CHILDID_SELF);
     }
 }
 

@@ -65,7 +65,7 @@ LRESULT CALLBACK LampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam)
             wchar_t name[32] = L"";
             GetWindowTextW(lamp, name, 32);
             const bool on = StatusLamp::IsOn(lamp);
-            return AccessibleFacts{name, L"", ROLE_SYSTEM_INDICATOR, on ? STATE_SYSTEM_CHECKED : 0, Widen(LampValue(on))};
+            return AccessibleFacts{name, L"", ROLE_SYSTEM_INDICATOR, on ? STATE_SYSTEM_CHECKED : 0, Widen(LampValue(on)), L""};
         });
     default:
         return DefWindowProcW(lamp, message, wParam, lParam);

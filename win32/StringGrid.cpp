@@ -264,7 +264,13 @@ AccessibleParts StringGrid::CellParts()
             state |= STATE_SYSTEM_SELECTED;
         if (GetFocus() == hwnd_ && cell == cursor_.Focus())
             state |= STATE_SYSTEM_FOCUSED;
-        return AccessibleFacts{Widen(GridCellName(cell.column, cell.row)), L"", ROLE_SYSTEM_CELL, state, Widen(GridCellValue(on))};
+        return AccessibleFacts{Widen(GridCellName(cell.column, cell.row)), L"", ROLE_SYSTEM_CELL, state, Widen(GridCellValue(on)),
+                               Widen(kToggleActionName)};
+    };
+    parts.doDefault = [this](long part) {
+        const GridCell cell = CellOfPart(part);
+        if (part != CHILDID_SELF && onToggle)
+            onToggle(cell.column, cell.row);
     };
     parts.bounds = [this](long part) { return CellBounds(CellOfPart(part)); };
     parts.hit = [this](POINT point) {
@@ -311,6 +317,11 @@ void StringGrid::Key(WPARAM key)
     case VK_NEXT: gridKey = GridKey::PageDown; break;
     case VK_HOME: gridKey = GridKey::Home; break;
     case VK_END: gridKey = GridKey::End; break;
+    case VK_SPACE:
+        // The cell at the cursor alone, as a check box takes Space; not with a modifier.
+        if (onToggle && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
+            onToggle(cursor_.Focus().column, cursor_.Focus().row);
+        return;
     default: return;
     }
     const bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -443,7 +454,7 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             hwnd_, wParam, lParam,
             [] {
                 const ControlText& words = TextOf(Control::Grid);
-                return AccessibleFacts{Widen(std::string(words.name)), Widen(std::string(words.description)), ROLE_SYSTEM_TABLE, 0, L""};
+                return AccessibleFacts{Widen(std::string(words.name)), Widen(std::string(words.description)), ROLE_SYSTEM_TABLE, 0, L"", L""};
             },
             CellParts());
     case WM_SETFOCUS:

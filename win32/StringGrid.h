@@ -27,6 +27,8 @@ public:
     // Every press of a mouse button, after the grid's own handling; (-1, -1) outside the cells.
     std::function<void(EditButton button, int column, int row)> onPress;
     std::function<void(int column, int row)> onMove;
+    // Space at the cursor's cell, or a screen reader's default action on a cell.
+    std::function<void(int column, int row)> onToggle;
     // Whether a cell carries the red bar of the step played last.
     std::function<bool(int column, int row)> struck;
 

@@ -206,7 +206,20 @@ HWND TLightF::Add(const wchar_t* type, const wchar_t* text, DWORD style, int id,
 void TLightF::BuildControls()
 {
     // Made in keyboard order, which is also the order they lie on top of each other: the
-    // grid, the interval, the port and the examples; the group boxes last, under the rest.
+    // grid and the buttons beside it, then the window's left side from the top (ON/OFF,
+    // the interval, the port, the examples, About and Exit); the group boxes last, under
+    // the rest. The flat buttons are Tab stops, so every command has a way in from the
+    // keyboard, as on the other face; once pressed, a button gives the keyboard back to the
+    // grid (Command).
+    const auto addSpeedButton = [this](const SpeedButton& button) {
+        // A button that shows only its picture keeps its name as its text, which screen
+        // readers read and the button does not paint.
+        const ControlText& words = TextOf(button.control);
+        const bool pictureOnly = words.caption.empty();
+        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, button.id,
+                           button.base, button.anchor);
+        FlatButton::Attach(control, Wide(words.name), !pictureOnly);
+    };
     grid_ = std::make_unique<StringGrid>(model_->Steps(), hwnd_, kGrid);
     placed_.push_back({grid_->Handle(), {160, 24, 281, 297}, kTopAndBottom});
     grid_->onPress = [this](EditButton button, int column, int row) { model_->EditWithMouse(button, column, row); };
@@ -218,6 +231,14 @@ void TLightF::BuildControls()
         }
     };
     grid_->struck = [this](int column, int row) { return model_->StruckThrough(column, row); };
+    grid_->onToggle = [this](int column, int row) { model_->ToggleWithKey(column, row); };
+    for (const SpeedButton& button : kSpeedButtons) {
+        if (button.anchor == kTopOnly)
+            addSpeedButton(button);
+    }
+    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, kONOFFBut,
+                     {24, 32, 129, 54}, kTopOnly);
+    FlatButton::Attach(onOff, Wide(TextOf(Control::OnOff).name), true);
 
     HWND trackBar = Add(TRACKBAR_CLASSW, L"", WS_TABSTOP | WS_GROUP | TBS_HORZ | TBS_NOTICKS, kSpeedTrackBar, {16, 112, 134, 137}, kTopOnly);
     SendMessageW(trackBar, TBM_SETRANGEMIN, FALSE, Player::kMinInterval);
@@ -227,7 +248,8 @@ void TLightF::BuildControls()
     SendMessageW(trackBar, TBM_SETPOS, TRUE, model_->Timer().Interval());
 
     // The list drops down below its 21 pixels.
-    Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    HWND ports = Add(WC_COMBOBOXW, L"", WS_TABSTOP | WS_GROUP | WS_VSCROLL | DrawnList::kStyle, kLPTBox, {24, 64, 129, 64 + 160}, kTopOnly);
+    DrawnList::TellScreenReaders(ports, Wide(TextOf(Control::PortList).name), Widen(Description(Control::PortList)));
 
     for (std::size_t i = 0; i < kExamples.size(); ++i) {
         const std::string_view name = ExampleName(kExamples[i]);
@@ -238,16 +260,9 @@ void TLightF::BuildControls()
         Add(WC_BUTTONW, Widen(name).c_str(), style, kExample0 + static_cast<int>(i), {left, top, left + (leftColumn ? 70 : 52), top + 15}, kTopOnly);
     }
 
-    HWND onOff = Add(WC_BUTTONW, Wide(TextOf(Control::OnOff).caption).c_str(), WS_GROUP | BS_OWNERDRAW, kONOFFBut, {24, 32, 129, 54}, kTopOnly);
-    FlatButton::Attach(onOff, Wide(TextOf(Control::OnOff).name), true);
     for (const SpeedButton& button : kSpeedButtons) {
-        // A button that shows only its picture keeps its name as its text, which screen
-        // readers read and the button does not paint.
-        const ControlText& words = TextOf(button.control);
-        const bool pictureOnly = words.caption.empty();
-        HWND control = Add(WC_BUTTONW, Wide(pictureOnly ? words.name : words.caption).c_str(), BS_OWNERDRAW, button.id, button.base,
-                           button.anchor);
-        FlatButton::Attach(control, Wide(words.name), !pictureOnly);
+        if (button.anchor != kTopOnly)
+            addSpeedButton(button);
     }
     Add(WC_STATICW, L"100", SS_CENTER, kTimeLabel, {24, 96, 129, 109}, kTopOnly);
     for (int i = 0; i < 8; ++i) {
@@ -461,7 +476,10 @@ void TLightF::ShowPortList(const std::vector<PortListEntry>& entries, int chosen
         for (const PortListEntry& entry : entries)
             SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
     }
+    const bool moved = SendMessageW(box, CB_GETCURSEL, 0, 0) != chosen;
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    if (moved)
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, box, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TLightF::ShowExample(int index)
@@ -510,7 +528,8 @@ void TLightF::Command(int id, int code, HWND from)
         return;
     }
     if (IsSpeedButton(id) && (code == BN_CLICKED || from == nullptr)) {
-        // Speed buttons never keep the keyboard: it goes back to the grid.
+        // Speed buttons never keep the keyboard: it goes back to the grid, after a click and
+        // after Space on a button reached with Tab alike.
         if (from && GetFocus() == from)
             SetFocus(grid_->Handle());
         ClickButton(id);
@@ -704,8 +723,23 @@ void TLightF::ShowPortProblem(const std::string& text)
         SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         Layout();
     }
-    if (!text.empty())
+}
+
+void TLightF::Announce(const std::string& text)
+{
+    // The message line's reason is its own alert: a reader finds the line where it shows.
+    const std::wstring said = Widen(text);
+    wchar_t shown[1024] = L"";
+    if (portProblem_ && IsWindowVisible(portProblem_) && GetWindowTextW(portProblem_, shown, 1024) > 0 && said == shown) {
         NotifyWinEvent(EVENT_SYSTEM_ALERT, portProblem_, OBJID_CLIENT, CHILDID_SELF);
+        return;
+    }
+    if (!notice_) {
+        notice_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNotice)), GetModuleHandleW(nullptr), nullptr);
+    }
+    SetWindowTextW(notice_, said.c_str());
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, notice_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 int TLightF::TextHeightAt96Dpi(const std::wstring& text) const

@@ -51,6 +51,7 @@ public:
         kStatusBox,
         kActionBox,
         kPortProblem,
+        kNotice,
     };
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
@@ -140,6 +141,7 @@ private:
     void ShowPortList(const std::vector<PortListEntry>& entries, int chosen) override;
     void ShowExample(int index) override;
     void ShowPortProblem(const std::string& text) override;
+    void Announce(const std::string& text) override;
     CellRect GridSelection() const override;
     int GridTopRow() const override;
     void ScrollGridTo(int topRow) override;
@@ -187,6 +189,9 @@ private:
     // Why the lights stay dark, under About and Exit while the port fails; the window grows
     // by its height (at 96 dpi) for as long as it shows, and gives it back after.
     HWND portProblem_ = nullptr;
+    // What screen readers are told that no control of the window shows as it is said
+    // ("playing", "stopped"): text of no size, which an alert has them read.
+    HWND notice_ = nullptr;
     MessageLine messageLine_;
     bool closed_ = false;
     std::wstring blockReason_;

@@ -110,6 +110,8 @@ void PortStatus::ReportSound(const SongLink::Problem& problem)
     if (shown != soundProblem_) {
         soundProblem_ = std::move(shown);
         ShowMessageLine();
+        if (!soundProblem_.empty())
+            view_.Announce(soundProblem_);
     }
 }
 
@@ -119,6 +121,8 @@ void PortStatus::ShowProblem(const std::string& text)
         return;
     shownProblem_ = text;
     ShowMessageLine();
+    // Said as it appears and as its reason changes, not at every step it fails again.
+    view_.Announce(shownProblem_);
 }
 
 void PortStatus::TakeProblemAway(const std::optional<PortAddress>& port)

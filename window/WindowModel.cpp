@@ -222,6 +222,7 @@ void WindowModel::Start()
     gridFollower_.Reset();
     view_.ScrollGridTo(0);
     ShowMode(WindowMode::Playing);
+    view_.Announce(kPlayingNotice);
     portStatus_.RunStarted(port, std::move(device), DroppedNote());
 }
 
@@ -240,6 +241,7 @@ void WindowModel::Stop()
     struckStep_ = 0;
     view_.RepaintGridNow();
     ShowMode(WindowMode::Stopped);
+    view_.Announce(kStoppedNotice);
     portStatus_.RunStopped(ports_.ChosenPort().address);
 }
 

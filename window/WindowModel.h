@@ -107,6 +107,10 @@ public:
     void Fill(const CellRect& selection);
     void AppendStep();
     void RemoveLastStep();
+    // Space on the focused cell, or a screen reader's toggle action on a cell: that one
+    // channel cell turns on or off, as a left click does, while playing too. Headers and
+    // cells past the table do nothing.
+    void ToggleWithKey(int column, int row) { EditWithMouse(EditButton::Left, column, row); }
     // The shared operations of the window's handlers, as edits like any other.
     void ToggleStepCell(int column, int row);
     void WriteStepByte(int value, int row);

@@ -27,8 +27,9 @@ constexpr ControlText kControlTexts[] = {
     // capital IE), which speech would spell out letter by letter; its name is plain Latin.
     {Control::Examples, "\u0415xamples", "", "Examples", "", {}},
     {Control::OnOff, "ON", "Start / Stop", "Start / Stop", "", {Shortcut{Key::F5}}},
-    // The hint keeps the spelling the window always had.
-    {Control::Interval, "", "Interval in miliseconds", "Interval in milliseconds", "", {}},
+    // The hint keeps the spelling the window always had; a screen reader, which would
+    // say it as it is spelt, reads the description instead.
+    {Control::Interval, "", "Interval in miliseconds", "Interval in milliseconds", "Interval in milliseconds", {}},
     {Control::Grid, "", "", "Steps", "Each row is a step, played top to bottom; columns 1 to 8 are the channels", {}},
     {Control::About, "&About", "About", "About", "", {}},
     {Control::Exit, "&Exit", "Quit", "Exit", "", {Ctrl(Key::Q)}},

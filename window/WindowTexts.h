@@ -94,6 +94,14 @@ inline constexpr const char* kKernelConsoleNotOffered = "the kernel's console: n
 inline constexpr const char* kNoParallelPortNote =
     "The system sees no parallel port: a USB serial board, an FTDI chip or a network output drives the lights instead "
     "(see \"Lights without a parallel port\" in the README).";
+// What a screen reader is told as playing starts and stops, wherever the key was pressed.
+inline constexpr const char* kPlayingNotice = "playing";
+inline constexpr const char* kStoppedNotice = "stopped";
+// The one action of a channel cell, named as screen readers look for it (lower case: a
+// reader that finds no action of this name does not say a cell's new state).
+inline constexpr const char* kToggleActionName = "toggle";
+// A button's one action, where a screen reader asks what it is called.
+inline constexpr const char* kPressActionName = "Press";
 
 // `text` with its control characters but the line end shown as "\x1b" and the like: a
 // name from outside (a host typed in a form, a device's) must not steer a terminal.

@@ -79,6 +79,9 @@ public:
     // Why the lights stay dark: the port's failure with its advice, shown in the window
     // where it can be read while playing, and told to screen readers; "" takes it away.
     virtual void ShowPortProblem(const std::string& text) = 0;
+    // Says `text` once to a listening screen reader, wherever the focus is: that playing
+    // started or stopped, and why the lights stay dark as that appears or changes.
+    virtual void Announce(const std::string& text) = 0;
 
     // The grid. Rows are step rows; 0 is the header row and repaints nothing of note.
     virtual int GridTopRow() const = 0;

@@ -42,6 +42,8 @@ public:
     std::vector<int> examplesShown;
     // Each problem shown, "" for each taken away.
     std::vector<std::string> portProblems;
+    // What screen readers were told, in order.
+    std::vector<std::string> announced;
     std::vector<int> scrolledTo;
     std::vector<int> repaintedRows;
     int stepsChanged = 0;
@@ -87,6 +89,7 @@ public:
     }
     void ShowExample(int index) override { examplesShown.push_back(index); }
     void ShowPortProblem(const std::string& text) override { portProblems.push_back(text); }
+    void Announce(const std::string& text) override { announced.push_back(text); }
     int GridTopRow() const override { return topRow; }
     void ScrollGridTo(int row) override
     {

@@ -78,6 +78,9 @@ private:
 
     static void Hear(QAccessibleEvent* event)
     {
+        // A grid made while this listened may still pass events on here after it is gone.
+        if (!heard_)
+            return;
         QAccessibleInterface* const about = event->accessibleInterface();
         Heard what{event->type(), about ? about->role() : QAccessible::NoRole, about ? about->text(QAccessible::Name) : QString()};
         if (about && about->tableCellInterface()) {
@@ -330,6 +333,43 @@ TEST(AccessibleLampTest, ALampAnnouncesOnlyWhereItEndsUpAfterAFlurryOfChanges)
     Listener::WaitOneGap();
     Listener::WaitOneGap();
     EXPECT_TRUE(listener.heard.empty()) << "off and on again is no change";
+}
+
+// The scroll bar, which Qt has tell every new value, is heard a few times a second at
+// most while the grid follows the player, and its last value is heard.
+TEST(AccessibleScrollBarTest, TheGridsScrollBarIsHeardPacedAndEndsOnItsLastValue)
+{
+    StepTable table;
+    table.SetRowCount(2001);
+    Listener listener;
+    StringGrid grid(table);
+    MakeStepGridAccessible(grid);
+    grid.resize(kGridSize);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto scrollBarValues = [&] {
+        std::vector<Heard> heard;
+        for (const Heard& event : listener.Of(QAccessible::ValueChanged)) {
+            if (event.role == QAccessible::ScrollBar)
+                heard.push_back(event);
+        }
+        return heard;
+    };
+    listener.heard.clear();
+    // A second of following at 60 frames a second.
+    for (int frame = 1; frame <= 60; ++frame) {
+        grid.ScrollTo(1 + 10 * frame);
+        QTest::qWait(16);
+    }
+    const std::size_t whileMoving = scrollBarValues().size();
+    Listener::WaitOneGap();
+    Listener::WaitOneGap();
+    const std::size_t heard = scrollBarValues().size();
+    EXPECT_GT(heard, whileMoving) << "the value it stopped at is told after the last move";
+    EXPECT_LE(heard, 6u) << "about four a second, not sixty";
+    QAccessibleInterface* const bar = QAccessible::queryAccessibleInterface(grid.verticalScrollBar());
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 601);
 }
 
 TEST(AccessibleLampTest, ALampLitBeforeAReaderListensIsHeardGoingOff)

@@ -226,6 +226,37 @@ def run_checks(program):
     check(changed and changed[0][3] == (0 if was_on else 1) and changed[0][1] == ("off" if was_on else "on"),
           "a checked-state event for the inverted cell: %r" % heard)
 
+    # Each control's own action, as a screen reader runs it: a channel cell's "toggle"
+    # turns it on or off, and Start / Stop's toggle plays and stops.
+    def run_action(node, name):
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if name not in names:
+            return names
+        action.doAction(names.index(name))
+        return None
+
+    cell = table.getAccessibleAt(2, 3)
+    was_on = cell.getState().contains(pyatspi.STATE_CHECKED)
+    missing = run_action(cell, "toggle")
+    check(missing is None, "a channel cell offers the action named toggle: %r" % missing)
+    check(wait_until(lambda: table.getAccessibleAt(2, 3).getState().contains(pyatspi.STATE_CHECKED) != was_on, 5, pump),
+          "the toggle action turns the cell %s" % ("off" if was_on else "on"))
+
+    def notices():
+        return [n.name for n in descendants(frame) if n.getRole() == pyatspi.ROLE_NOTIFICATION
+                and n.getState().contains(pyatspi.STATE_SHOWING)]
+
+    on_off = next((n for n in descendants(frame) if n.name == "Start / Stop"), None)
+    check(on_off is not None, "Start / Stop is there")
+    if on_off is not None:
+        missing = run_action(on_off, "Toggle")
+        check(missing is None, "Start / Stop offers its toggle action: %r" % missing)
+        check(wait_until(lambda: any(n.split("\n")[0] == "playing" for n in notices()), 5, pump),
+              "its toggle action plays, and says so: %r" % notices())
+        run_action(on_off, "Toggle")
+        check(wait_until(lambda: "stopped" in notices(), 5, pump), "and stops, and says so: %r" % notices())
+
 
 if __name__ == "__main__":
     main()

@@ -109,7 +109,7 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
     const std::pair<QWidget*, QString> named[] = {
         {window->LoadBut, "Open"}, {window->SaveBut, "Save"}, {window->FillBut, "Invert"}, {window->FillBut2, "Fill"},
         {window->AddBut, "Add a step"}, {window->RemBut, "Remove the last step"}, {window->ONOFFBut, "Start / Stop"},
-        {window->AbbBut, "About"}, {window->ExitBut, "Exit"}, {window->LPTBox, "LPT1"},
+        {window->AbbBut, "About"}, {window->ExitBut, "Exit"}, {window->LPTBox, "Port"},
         {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"}, {window->ExRadioGr, "Examples"},
     };
     for (const auto& [control, name] : named)
@@ -117,6 +117,14 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
     EXPECT_EQ(AccessibleText(window->LoadBut, QAccessible::Description), "Open (" + QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText) + ")");
     EXPECT_TRUE(AccessibleText(window->ONOFFBut, QAccessible::Description).contains("F5"));
     EXPECT_TRUE(AccessibleText(window->LPTBox, QAccessible::Description).contains("Parallel port"));
+    // The port chosen is the list's value, and its text, where a screen reader reads a list's choice.
+    EXPECT_EQ(AccessibleText(window->LPTBox, QAccessible::Value), "LPT1");
+    QAccessibleTextInterface* const chosen = QAccessible::queryAccessibleInterface(window->LPTBox)->textInterface();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->text(0, chosen->characterCount()), "LPT1");
+    // The slider's hint keeps its old spelling; a screen reader reads the description, spelt right.
+    EXPECT_EQ(window->SpeedTrackBar->toolTip(), "Interval in miliseconds");
+    EXPECT_EQ(AccessibleText(window->SpeedTrackBar, QAccessible::Description), "Interval in milliseconds");
     EXPECT_EQ(window->LoadBut->toolTip(), "Open") << "the hints keep their texts";
     EXPECT_EQ(window->ExRadioGr->title(), QString::fromUtf8("\u0415xamples")) << "the screen keeps the caption as drawn";
     // The port list has a label for assistive technology, and the window is a frame named by its caption.

@@ -203,12 +203,23 @@ TEST_F(StringGridTest, ArrowsScrollToKeepTheFocusedCellInView)
 
 TEST_F(StringGridTest, EscapeAndOtherKeysAreLeftToTheWindow)
 {
-    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return, Qt::Key_X}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    std::vector<std::pair<int, int>> toggled;
+    QObject::connect(&grid, &StringGrid::CellToggled, [&](int column, int row) { toggled.emplace_back(column, row); });
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_X, Qt::NoModifier}, {Qt::Key_Space, Qt::ShiftModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(&grid, &press);
         EXPECT_FALSE(press.isAccepted()) << key;
     }
     EXPECT_EQ(grid.Selection(), (CellRect{1, 1, 1, 1}));
+    EXPECT_TRUE(toggled.empty());
+    // Space alone asks for the focused cell to turn, and only that: the window decides.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &space);
+    EXPECT_TRUE(space.isAccepted());
+    EXPECT_EQ(toggled, (std::vector<std::pair<int, int>>{{1, 1}}));
 }
 
 TEST_F(StringGridTest, EveryPressIsReportedWithItsCellAndOnlyLeftMovesTheSelection)

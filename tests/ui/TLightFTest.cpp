@@ -660,15 +660,40 @@ TEST_F(WindowFixture, EscapeClosesAtOnceWhenStoppedButNotFromTheExamples)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(WindowFixture, TabRunsFromTheGridThroughTheControlsToTheFirstExample)
+// Every command has a way in from the keyboard: Tab runs from the grid through the buttons
+// beside it, then down the window's left side, and back to the grid. A click on a flat
+// button still leaves the focus where it was.
+TEST_F(WindowFixture, TabReachesEveryControlAndAClickedButtonTakesNoFocus)
 {
+    const std::vector<QWidget*> order{window->Grid,   window->LoadBut, window->SaveBut,  window->FillBut,       window->FillBut2,
+                                      window->AddBut, window->RemBut,  window->ONOFFBut, window->SpeedTrackBar, window->LPTBox,
+                                      window->ExRadioGr, window->AbbBut, window->ExitBut, window->Grid};
     grid().setFocus();
-    QTest::keyClick(window->Grid, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window->SpeedTrackBar);
-    QTest::keyClick(window->SpeedTrackBar, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window->LPTBox);
-    QTest::keyClick(window->LPTBox, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), ExampleButton(*window, QStringLiteral("Dot")));
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The examples are one stop or one for each, as the style has radio buttons.
+        for (int radios = 0; order[i - 1] == window->ExRadioGr && QApplication::focusWidget()->parent() == window->ExRadioGr && radios < 4;
+             ++radios)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (order[i] == window->ExRadioGr)
+            EXPECT_EQ(QApplication::focusWidget()->parent(), window->ExRadioGr) << "after " << i << " Tabs";
+        else
+            EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " Tabs";
+    }
+    QTest::keyClick(window->Grid, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->ExitBut) << "Shift+Tab goes back";
+
+    grid().setFocus();
+    for (QWidget* button : {static_cast<QWidget*>(window->FillBut), static_cast<QWidget*>(window->AddBut)}) {
+        Press(button);
+        EXPECT_EQ(QApplication::focusWidget(), window->Grid) << "a click leaves the focus where it was";
+    }
+    // A button reached with Tab is pressed with Space, as any button is.
+    window->FillBut2->setFocus();
+    const int rows = window->Steps().RowCount();
+    window->AddBut->setFocus();
+    QTest::keyClick(window->AddBut, Qt::Key_Space);
+    EXPECT_EQ(window->Steps().RowCount(), rows + 1);
 }
 
 TEST_F(WindowFixture, AboutNamesTheAuthors)

@@ -493,6 +493,104 @@ TEST_F(WindowSelfTest, TheGridTellsScreenReadersTheCellsInViewAndTheCursor)
     grid->Release();
 }
 
+namespace {
+
+// The windows that sent each event of the kinds the hook listens to, in order.
+std::vector<std::pair<DWORD, HWND>> heardFrom;
+
+void CALLBACK HearEventFrom(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD, DWORD)
+{
+    if (object == OBJID_CLIENT)
+        heardFrom.emplace_back(event, hwnd);
+}
+
+} // namespace
+
+// What a screen reader does through MSAA works as the mouse and keys do: a cell's default
+// action ("toggle", as Space) turns it on or off, a button's presses it, Start / Stop is
+// heard held down and "playing" and "stopped" are said as alerts; the port list's value is
+// the port chosen; Tab reaches the buttons, and a click on one leaves the keyboard where it was.
+TEST_F(WindowSelfTest, ScreenReadersToggleCellsPressButtonsAndHearPlaying)
+{
+    IAccessible* grid = AccessibleOf(Control(TLightF::kGrid));
+    ASSERT_NE(grid, nullptr);
+    // Step 2, channel 3 is part 11.
+    EXPECT_EQ(Said(grid, 11, &IAccessible::get_accDefaultAction), L"toggle");
+    EXPECT_EQ(grid->accDoDefaultAction(Part(11)), S_OK);
+    EXPECT_EQ(Window().Steps().Cells(3, 2), "X");
+    EXPECT_EQ(Said(grid, 11, &IAccessible::get_accValue), L"on");
+    EXPECT_EQ(grid->accDoDefaultAction(Part(11)), S_OK);
+    EXPECT_EQ(Window().Steps().Cells(3, 2), "");
+    grid->Release();
+    // Space turns the cell at the cursor alone.
+    PressCell(WM_LBUTTONDOWN, 5, 4);
+    ASSERT_EQ(Window().Steps().Cells(5, 4), "X");
+    Key(TLightF::kGrid, VK_SPACE);
+    EXPECT_EQ(Window().Steps().Cells(5, 4), "");
+    Key(TLightF::kGrid, VK_SPACE);
+    EXPECT_EQ(Window().Steps().Cells(5, 4), "X");
+    EXPECT_EQ(Window().Steps().Cells(4, 4), "");
+
+    const int rows = Window().Steps().RowCount();
+    IAccessible* add = AccessibleOf(Control(TLightF::kAddBut));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(Said(add, CHILDID_SELF, &IAccessible::get_accDefaultAction), L"Press");
+    EXPECT_EQ(add->accDoDefaultAction(Part(CHILDID_SELF)), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Window().Steps().RowCount() == rows + 1; }));
+    add->Release();
+
+    IAccessible* ports = AccessibleOf(Control(TLightF::kLPTBox));
+    ASSERT_NE(ports, nullptr);
+    EXPECT_EQ(Said(ports, CHILDID_SELF, &IAccessible::get_accValue), L"LPT1");
+    ports->Release();
+
+    heardFrom.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_OBJECT_STATECHANGE, nullptr, HearEventFrom, GetCurrentProcessId(),
+                                               GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    IAccessible* onOff = AccessibleOf(Control(TLightF::kONOFFBut));
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_EQ(onOff->accDoDefaultAction(Part(CHILDID_SELF)), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Window().Timer().IsRunning(); }));
+    EXPECT_NE(StateOf(onOff, CHILDID_SELF) & STATE_SYSTEM_PRESSED, 0);
+    EXPECT_EQ(onOff->accDoDefaultAction(Part(CHILDID_SELF)), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !Window().Timer().IsRunning(); }));
+    onOff->Release();
+    Pump();
+    UnhookWinEvent(hook);
+    const auto heard = [](DWORD event, HWND from) {
+        return std::find(heardFrom.begin(), heardFrom.end(), std::pair{event, from}) != heardFrom.end();
+    };
+    EXPECT_TRUE(heard(EVENT_OBJECT_STATECHANGE, Control(TLightF::kONOFFBut))) << "Start / Stop's state is told";
+    std::vector<std::wstring> alerts;
+    for (const auto& [event, from] : heardFrom) {
+        if (event != EVENT_SYSTEM_ALERT)
+            continue;
+        IAccessible* alert = AccessibleOf(from);
+        ASSERT_NE(alert, nullptr);
+        alerts.push_back(Said(alert, CHILDID_SELF, &IAccessible::get_accName));
+        alert->Release();
+    }
+    // The alert object holds the last text said; each was said as it came.
+    ASSERT_GE(alerts.size(), 2u);
+    EXPECT_EQ(alerts.back(), L"stopped");
+
+    // Tab from the grid reaches the first button; a click on a button leaves the keyboard on the grid.
+    // Tab passes over what does not show, so the window shows.
+    Window().Show(SW_SHOWNORMAL);
+    Pump();
+    SetFocus(Control(TLightF::kGrid));
+    PostMessageW(Control(TLightF::kGrid), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(Control(TLightF::kGrid), WM_KEYUP, VK_TAB, 0xC0000001);
+    Pump();
+    EXPECT_EQ(GetFocus(), Control(TLightF::kLoadBut));
+    SetFocus(Control(TLightF::kGrid));
+    const LPARAM middle = MAKELPARAM(5, 5);
+    SendMessageW(Control(TLightF::kFillBut), WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(Control(TLightF::kFillBut), WM_LBUTTONUP, 0, middle);
+    Pump();
+    EXPECT_EQ(GetFocus(), Control(TLightF::kGrid));
+}
+
 TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
 {
     const char* capture = std::getenv("RAVELON_LPT1_CAPTURE");

@@ -157,8 +157,10 @@ TEST_F(ModelFixture, AStartRefusedWhileTheLastPortHangsBeeps)
     ASSERT_TRUE(stuck->WaitUntilHeld());
     model.StartStop(false);
     portInUse = nullptr;
+    view.announced.clear();
     model.StartStop(true);
     EXPECT_EQ(view.beeps, 1);
+    EXPECT_TRUE(view.announced.empty()) << "a start refused is not said to be playing";
     EXPECT_FALSE(view.controls.Playing()) << "the button comes back up";
     EXPECT_FALSE(model.Steps().IsPinned());
     stuck->Release();
@@ -186,6 +188,7 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     const int hintsShown = view.portHintsShown;
     Tick();
     EXPECT_EQ(view.portHintsShown, hintsShown) << "an unchanged hint is not shown again";
+    EXPECT_EQ(view.announced, (std::vector<std::string>{kPlayingNotice, told})) << "screen readers hear it once too";
 
     port->Answer(PortState::Written);
     Tick();
@@ -196,6 +199,8 @@ TEST_F(ModelFixture, AFailingPortIsToldOnceAndItsReasonShownWhileItFails)
     EXPECT_EQ(view.terminal.size(), 2u) << "failing anew is told anew";
     ASSERT_EQ(view.portProblems.size(), 2u) << "in the same line";
     EXPECT_EQ(view.portProblems.back(), view.terminal.back().substr(9));
+    EXPECT_EQ(view.announced.back(), view.portProblems.back()) << "and screen readers hear the new reason";
+    EXPECT_EQ(view.announced.size(), 3u);
 
     // Stopped, the line still says why the lights stayed dark; another port chosen, it goes at once.
     model.StartStop(false);
@@ -244,6 +249,45 @@ TEST_F(ModelFixture, SaveStartsWhereTheUserCanWriteAndKeepsTheName)
     }
     EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
     EXPECT_TRUE(fs::exists(folder.path / "Documents/song.r"));
+}
+
+// ON and OFF are said to screen readers wherever the key was pressed, in the text table's words.
+TEST_F(ModelFixture, PlayingAndStoppingAreAnnounced)
+{
+    model.Press(Control::OnOff);
+    EXPECT_EQ(view.announced, std::vector<std::string>{"playing"});
+    model.Press(Control::OnOff);
+    EXPECT_EQ(view.announced, (std::vector<std::string>{"playing", "stopped"}));
+}
+
+// Space on the focused cell, or a screen reader's toggle action: one channel cell, as an
+// edit with the unsaved mark, while playing too; headers and cells past the table stay.
+TEST_F(ModelFixture, AKeyTogglesOneChannelCellAsAnEdit)
+{
+    view.confirmAnswer = true;
+    model.ChooseExample(0);
+    ASSERT_FALSE(model.HasUnsavedChanges());
+    const std::uint8_t before = model.Steps().StepToByte(2);
+    model.ToggleWithKey(3, 2);
+    EXPECT_EQ(model.Steps().StepToByte(2), before ^ 0x04);
+    EXPECT_TRUE(model.HasUnsavedChanges());
+    model.ToggleWithKey(3, 2);
+    EXPECT_EQ(model.Steps().StepToByte(2), before) << "a second press turns it back";
+
+    model.StartStop(true);
+    model.ToggleWithKey(8, 1);
+    EXPECT_EQ(model.Steps().StepToByte(1) & 0x80, 0x80) << "an edit like any other while playing";
+    model.StartStop(false);
+
+    const StepTable steps = model.Steps();
+    const int repaints = view.gridRepaints;
+    for (const auto& [column, row] : {std::pair{0, 3}, {3, 0}, {9, 3}, {3, steps.RowCount()}, {-1, -1}})
+        model.ToggleWithKey(column, row);
+    for (int row = 0; row < steps.RowCount(); ++row) {
+        for (int column = 0; column < steps.ColCount(); ++column)
+            ASSERT_EQ(model.Steps().Cells(column, row), steps.Cells(column, row)) << column << ", " << row;
+    }
+    EXPECT_EQ(view.gridRepaints, repaints) << "nothing changed, nothing repainted";
 }
 
 TEST_F(ModelFixture, TheFirstOpenStartsInTheExamplesThatComeWithTheProgram)

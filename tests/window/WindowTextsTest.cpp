@@ -121,7 +121,7 @@ TEST(WindowTexts, AScreenReaderHearsTheHintWithTheKeyOrTheControlsOwnDescription
         {Control::OnOff, "Start / Stop (F5)"},
         {Control::About, "About (Alt+A)"},     // the caption's letter
         {Control::Exit, "Quit (Ctrl+Q)"},      // a shortcut comes before the caption's letter
-        {Control::Interval, ""},               // no key, no description: the name says it
+        {Control::Interval, "Interval in milliseconds"},  // read in place of the hint, spelt right
         {Control::PortList, "Parallel port the steps are played to"},
     };
     for (const auto& [control, description] : cases)
