@@ -32,6 +32,12 @@ namespace {
 
 constexpr rlim_t kUnlimited = RLIM_INFINITY;
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // Grants need a stand-in that may set another user's scheduling: one run as root.
 bool CanGrant()
 {
@@ -301,6 +307,8 @@ TEST_F(Broker, OneRequestAtATimeAndNothingLeftBehindAfterFiftyOnOff)
     RUN_UNPRIVILEGED(([&] {
         const rlimit inherited{kUnlimited, kUnlimited};
         ASSERT_EQ(::setrlimit(RLIMIT_RTTIME, &inherited), 0);
+        // A sanitizer starts a thread of its own with the first thread made: made before counting.
+        std::thread([] {}).join();
         const std::size_t threads = EntriesIn("/proc/self/task");
         const std::size_t descriptors = EntriesIn("/proc/self/fd");
         // Fifty ONs, as fast as a user could press: one request goes out, the rest wait for nothing.
@@ -309,8 +317,11 @@ TEST_F(Broker, OneRequestAtATimeAndNothingLeftBehindAfterFiftyOnOff)
         EXPECT_TRUE(RealtimeKit::RequestPending());
         EXPECT_EQ(RealtimeKit::MakeThreadRealtime(::gettid(), 1s).answer, RealtimeKit::Answer::Pending);
         ASSERT_TRUE(Eventually([] { return !RealtimeKit::RequestPending(); }));
-        // The helper ends a moment after it lets go of the request.
-        EXPECT_TRUE(Eventually([&] { return EntriesIn("/proc/self/task") == threads; }));
+        // The helper ends a moment after it lets go of the request. ThreadSanitizer keeps
+        // a thread of its own that comes and goes as it likes: there the count says nothing.
+        if (!kUnderThreadSanitizer) {
+            EXPECT_TRUE(Eventually([&] { return EntriesIn("/proc/self/task") == threads; }));
+        }
         EXPECT_EQ(EntriesIn("/proc/self/fd"), descriptors);
     }));
     EXPECT_LE(bus.Requests().size(), 1u);
