@@ -70,7 +70,7 @@ void DrawItem(const DRAWITEMSTRUCT& item)
     FillRect(dc, &area, GetSysColorBrush(selected && !disabled ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     // An empty list still draws its selection field, with no item to show.
     if (item.itemID != static_cast<UINT>(-1)) {
-        const std::wstring text = ItemText(item.hwndItem, item.itemID);
+        std::wstring text = ItemText(item.hwndItem, item.itemID);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         RECT textArea = area;
