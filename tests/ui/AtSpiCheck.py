@@ -79,7 +79,9 @@ def main():
 def run_program(scratch):
     settings = os.path.join(scratch, "config")
     log = os.path.join(scratch, "stderr")
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings, QT_QPA_PLATFORM="xcb")
+    # Settings and unsaved steps of its own: a copy another run left would be offered first.
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings,
+               XDG_STATE_HOME=os.path.join(scratch, "state"), QT_QPA_PLATFORM="xcb")
     with open(log, "wb") as sink:
         program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=sink)
     finished = False

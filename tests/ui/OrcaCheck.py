@@ -96,7 +96,7 @@ def private_environment(scratch):
         os.makedirs(folder, mode=0o700)
     env = dict(os.environ)
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_STATE_HOME=os.path.join(home, ".local/state"), XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
                SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "speechd.sock"), NO_AT_BRIDGE="0", LANG="C.UTF-8")
     return env
 
