@@ -84,8 +84,11 @@ int MakeStateFolder(std::string& path)
     std::string home;
     if (const int error = UserStateFolder(state, home); error != 0)
         return error;
-    if (!home.empty()) {
-        if (const int error = MakeFolder(home + "/.local"); error != 0)
+    // Every missing folder on the way is made, as for a fresh user's ~/.local/state or an
+    // XDG_STATE_HOME that names a folder not made yet; those that exist are left as they are.
+    for (std::size_t slash = state.find('/', home.empty() ? 1 : home.size() + 1); slash != std::string::npos;
+         slash = state.find('/', slash + 1)) {
+        if (const int error = MakeFolder(state.substr(0, slash)); error != 0)
             return error;
     }
     if (const int error = MakeFolder(state); error != 0)

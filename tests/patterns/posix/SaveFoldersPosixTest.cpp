@@ -1,3 +1,4 @@
+#include "patterns/ConfigFolder.h"
 #include "patterns/SaveFolders.h"
 
 #include "support/Unprivileged.h"
@@ -6,8 +7,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -88,4 +91,43 @@ TEST_F(UserFolders, AFolderTheUserMayNotWriteTakesNoNewFiles)
         GTEST_SKIP() << "cannot drop to an unprivileged user here";
     EXPECT_EQ(*answer, "01") << "the examples' folder refuses, the user's own takes them";
     EXPECT_TRUE(fs::is_empty(own));
+}
+
+// The unsaved steps' folder is made with every folder missing on its way: a fresh user has
+// no ~/.local/state yet, and XDG_STATE_HOME may name a folder nobody made.
+TEST_F(UserFolders, TheStateFolderIsMadeWithTheFoldersOnItsWay)
+{
+    const auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> state = kept("XDG_STATE_HOME");
+    const std::optional<std::string> home = kept("HOME");
+    const auto restore = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> stateHome;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME naming folders not made yet", (root / "elsewhere/a/b/state").string(), root / "elsewhere/a/b/state/ravelon"},
+        {"a fresh user's home", std::nullopt, root / "home/.local/state/ravelon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        restore("XDG_STATE_HOME", c.stateHome);
+        std::string made;
+        EXPECT_EQ(MakeStateFolder(made), 0);
+        EXPECT_EQ(fs::path(made), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected));
+        EXPECT_EQ(fs::status(c.expected).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    restore("XDG_STATE_HOME", state);
+    restore("HOME", home);
 }
