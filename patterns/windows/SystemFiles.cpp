@@ -12,6 +12,10 @@
 
 namespace {
 
+// How long a save waits for others to close the file it replaces (see MoveOverIn).
+constexpr ULONGLONG kBusyTargetWaitMs = 1000;
+constexpr DWORD kBusyTargetRetryMs = 10;
+
 int LastError()
 {
     return static_cast<int>(GetLastError());
@@ -211,7 +215,19 @@ int MoveOverIn(const Folder& folder, const std::string& from, const std::string&
     // A plain rename within the folder: the old file stays whole until the new one
     // takes its name. (ReplaceFileW would keep the old file's rights, but some of its
     // failures leave neither file under the target's name.)
-    return MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+    //
+    // Windows will not rename over a file that anyone has open, even one who shares
+    // everything: another window of ours reading the settings as it starts, a virus
+    // scanner or an indexer looking at a file just written. Such readers let go within
+    // moments, so the rename is tried again for a while before the save is called failed.
+    const ULONGLONG giveUpAt = GetTickCount64() + kBusyTargetWaitMs;
+    while (!MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= giveUpAt)
+            return static_cast<int>(error);
+        Sleep(kBusyTargetRetryMs);
+    }
+    return 0;
 }
 
 int RemoveFileIn(const Folder& folder, const std::string& name)

@@ -229,11 +229,6 @@ TEST_F(NetworkSettingsTest, TwoProcessesSavingAtOnceLoseNoOutput)
 {
     // Each adds its outputs one save at a time, and checks after each save that none it
     // added before was lost; without the lock, one's save would write over the other's.
-#ifdef _WIN32
-    // Under Wine one saver now and then reports a failed save while the other replaces the
-    // file: to be found before this runs here again.
-    GTEST_SKIP() << "one saver sometimes fails under Wine while the other replaces the file";
-#endif
     constexpr int kEach = 25;
     const std::vector<int> codes = RunTogether({{RAVELON_SETTINGS_SAVER, Folder(), "1", std::to_string(kEach)},
                                                 {RAVELON_SETTINGS_SAVER, Folder(), "2", std::to_string(kEach)}});

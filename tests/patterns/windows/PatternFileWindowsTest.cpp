@@ -1,6 +1,7 @@
 // Pattern files on the Windows API: the counterpart of PatternFilePosixTest, which uses
 // POSIX calls. Names are UTF-8 in the program and UTF-16 on the system; the test
 // builds both from std::filesystem paths.
+#include "patterns/FileReplacement.h"
 #include "patterns/PatternFile.h"
 #include "patterns/SystemFiles.h"
 #include "patterns/TemporaryFileName.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +268,36 @@ TEST_F(PatternFileWindowsTest, FailedSaveLeavesTheOldFileAndNamesTheReason)
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_NE(GetFileAttributesW((folder_ / "folder.r").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(Entries(folder_).size(), 2u) << "no temporary file is left";
+}
+
+TEST_F(PatternFileWindowsTest, ReplacementWaitsForAReaderThatSharesTheFileToLetGo)
+{
+    // As another window reading the settings as it starts, or a scanner: it shares
+    // everything, yet Windows renames over no open file. The replacement waits for it
+    // instead of failing (a file with no in-place fallback, as the settings file, would
+    // otherwise not be saved at all).
+    const fs::path path = folder_ / "settings";
+    WriteFile(path, Bytes(8, 0xEE));
+    const HANDLE reader = CreateFileW(Native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::thread letGo([reader] {
+        Sleep(200);
+        CloseHandle(reader);
+    });
+    Folder folder;
+    FileFacts old;
+    const Bytes fresh{1, 2, 3};
+    int committed = -1;
+    if (OpenFolder(Utf8(folder_), folder) == 0 && LookUp(folder, "settings", old) == 0) {
+        FileReplacement replacement(folder, "settings", old);
+        if (replacement.Error() == 0 && replacement.Write(fresh) == 0)
+            committed = replacement.Commit();
+    }
+    letGo.join();
+    EXPECT_EQ(committed, 0) << ErrorText(committed);
+    EXPECT_EQ(ReadFile(path), fresh);
+    EXPECT_EQ(Entries(folder_), std::vector<fs::path>{"settings"});
 }
 
 TEST_F(PatternFileWindowsTest, NamesPastTheOldLengthLimitSaveAndLoad)
