@@ -133,7 +133,14 @@ void WindowModel::UseCommandLine(const CommandLine& command)
     if (command.interval)
         ChangeInterval(*command.interval);
     if (!command.music.empty())
-        player_.UseSong(Player::Song{command.music, std::chrono::milliseconds(command.offset)});
+        AttachSong(Player::Song{command.music, std::chrono::milliseconds(command.offset)}, false);
+}
+
+void WindowModel::AttachSong(std::optional<Player::Song> song, bool byUser)
+{
+    player_.UseSong(std::move(song));
+    if (byUser)
+        MarkUnsaved();
 }
 
 void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)

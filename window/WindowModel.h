@@ -74,6 +74,11 @@ public:
     void PlayToNetworkOutput(const NetworkAddress& output);
     // The interval the command line gives, and its song, which plays with the steps from ON.
     void UseCommandLine(const CommandLine& command);
+    // The song that plays with the steps from ON, or none. `byUser`: the user attached,
+    // changed or removed it, which is an unsaved change; a file or the command line
+    // naming the song is not.
+    void AttachSong(std::optional<Player::Song> song, bool byUser);
+    const std::optional<Player::Song>& AttachedSong() const { return player_.AttachedSong(); }
 
     // Playing.
     void StartStop(bool start);
