@@ -13,37 +13,32 @@ int MakeFolder(const std::string& path)
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-// $XDG_CONFIG_HOME where it is an absolute path (anything else is ignored, as the
-// desktop does), or ~/.config.
-int UserConfigFolder(std::string& path)
+// $VARIABLE where it is an absolute path (anything else is ignored, as the desktop
+// does), or `inHome` under the home folder; `home` is set when it is the latter.
+int UserFolder(const char* variable, const char* inHome, std::string& path, std::string& home)
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        path = config;
-        return 0;
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/')
-        return ENOENT;
-    path = std::string(home) + "/.config";
-    return 0;
-}
-
-// $XDG_STATE_HOME where it is an absolute path (anything else is ignored, as the
-// desktop does), or ~/.local/state; `home` is set when it is the latter.
-int UserStateFolder(std::string& state, std::string& home)
-{
-    const char* given = std::getenv("XDG_STATE_HOME");
+    const char* given = std::getenv(variable);
     if (given != nullptr && given[0] == '/') {
-        state = given;
+        path = given;
         return 0;
     }
     const char* user = std::getenv("HOME");
     if (user == nullptr || user[0] != '/')
         return ENOENT;
     home = user;
-    state = home + "/.local/state";
+    path = home + inHome;
     return 0;
+}
+
+int UserConfigFolder(std::string& path)
+{
+    std::string home;
+    return UserFolder("XDG_CONFIG_HOME", "/.config", path, home);
+}
+
+int UserStateFolder(std::string& state, std::string& home)
+{
+    return UserFolder("XDG_STATE_HOME", "/.local/state", state, home);
 }
 
 } // namespace
