@@ -1,5 +1,6 @@
 #include "ui/AccessibleStepGrid.h"
 
+#include "ui/AccessibleFactory.h"
 #include "core/StepTable.h"
 #include "ui/StepGridAnnouncer.h"
 #include "ui/StringGrid.h"
@@ -382,10 +383,6 @@ QAccessibleInterface* MakeAccessibleStepGrid(const QString& className, QObject* 
 
 void MakeStepGridAccessible(StringGrid& grid)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessibleStepGrid);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactoryOnce<MakeAccessibleStepGrid>();
     new StepGridAnnouncer(grid);
 }

@@ -1,5 +1,6 @@
 #include "ui/PortBox.h"
 
+#include "ui/AccessibleFactory.h"
 #include "window/MiddleCut.h"
 
 #include <QAbstractItemView>
@@ -84,11 +85,7 @@ QAccessibleInterface* MakeAccessiblePortBox(const QString& className, QObject* o
 PortBox::PortBox(QWidget* parent)
     : QComboBox(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(MakeAccessiblePortBox);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleFactoryOnce<MakeAccessiblePortBox>();
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             emit picked(index);

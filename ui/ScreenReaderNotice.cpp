@@ -1,5 +1,6 @@
 #include "ui/ScreenReaderNotice.h"
 
+#include "ui/AccessibleFactory.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -17,11 +18,7 @@ QAccessibleInterface* MakeAccessibleNotice(const QString& className, QObject* ob
 ScreenReaderNotice::ScreenReaderNotice(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessibleNotice);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactoryOnce<MakeAccessibleNotice>();
     setGeometry(0, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);
     hide();

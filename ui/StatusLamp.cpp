@@ -1,5 +1,6 @@
 #include "ui/StatusLamp.h"
 
+#include "ui/AccessibleFactory.h"
 #include "window/WindowTexts.h"
 
 #include "ui/AccessibleEventPacer.h"
@@ -56,11 +57,7 @@ StatusLamp::StatusLamp(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(MakeAccessibleLamp);
-        return true;
-    }();
-    (void)factoryInstalled;
+    InstallAccessibleFactoryOnce<MakeAccessibleLamp>();
 }
 
 void StatusLamp::SetOn(bool on)
