@@ -37,13 +37,15 @@ std::string RecoveryFailedText(const std::string& shownFolder, const std::string
 
 // A key the window answers, as every face names it; each face maps it to its own keys
 // (Windows adds the keypad's + and -, and Shift with = for +).
-enum class Key { None, O, S, Q, I, F, F5, Plus, Equal, Minus, A, E };
+enum class Key { None, O, S, Q, I, F, F5, Plus, Equal, Minus, A, E, M, T };
 struct Shortcut {
     Key key = Key::None;
     bool ctrl = false;
     bool alt = false;
     bool operator==(const Shortcut&) const = default;
 };
+// Pressed in the grid, three times or more, sets the interval to the taps' beat (see TapTempo).
+inline constexpr Shortcut kTapTempoKey{Key::T, false, false};
 // "Ctrl+O", "F5", "Ctrl++", "Alt+A".
 std::string ShortcutText(const Shortcut& shortcut);
 
