@@ -58,6 +58,13 @@ TEST_F(WindowFixture, TheMusicButtonStandsBelowMinusAndItsFormAttachesTheSong)
 
 TEST_F(WindowFixture, TInTheGridTapsTheTempoAndTheSliderFollows)
 {
+    // An interval set elsewhere moves the slider, as the command line's does.
+    CommandLine command;
+    command.interval = 40;
+    window->UseCommandLine(command);
+    EXPECT_EQ(window->SpeedTrackBar->value(), 40);
+    EXPECT_EQ(window->TimeLabel->text(), "40");
+
     TapTempo::Clock::time_point now{};
     window->UseTapClock([&now] { return now; });
     grid().setFocus();

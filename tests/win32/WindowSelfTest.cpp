@@ -1027,6 +1027,12 @@ TEST_F(WindowSelfTest, TheMusicButtonAttachesTheSongAndTTapsTheTempo)
     EXPECT_TRUE(Window().HasUnsavedChanges());
     std::filesystem::remove(song);
 
+    // An interval set elsewhere moves the slider, as the command line's does.
+    CommandLine command;
+    command.interval = 40;
+    Window().UseCommandLine(command);
+    EXPECT_EQ(SendMessageW(Control(TLightF::kSpeedTrackBar), TBM_GETPOS, 0, 0), 40);
+
     TapTempo::Clock::time_point now{};
     Window().UseTapClock([&now] { return now; });
     for (const int gap : {300, 320, 340}) {
