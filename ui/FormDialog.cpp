@@ -1,5 +1,7 @@
 #include "ui/FormDialog.h"
 
+#include "window/WindowTexts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "win32/ComApartment.h"
 #include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

@@ -104,6 +104,8 @@ inline constexpr const char* kStoppedNotice = "stopped";
 inline constexpr const char* kToggleActionName = "toggle";
 // A button's one action, where a screen reader asks what it is called.
 inline constexpr const char* kPressActionName = "Press";
+// The button beside a form's file line, which opens the system's dialog for a file.
+inline constexpr const char* kBrowseLabel = "Browse\u2026";
 
 // `text` with its control characters but the line end shown as "\x1b" and the like: a
 // name from outside (a host typed in a form, a device's) must not steer a terminal.

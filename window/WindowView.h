@@ -48,7 +48,7 @@ struct FormField {
         Text,    // a line of text
         Number,  // a line of text meant for digits; the model checks it, not the face
         Choice,  // one of `choices`, chosen from a drop-down list
-        File,    // a file's name: a line of text, and "Browse…", which opens the system's
+        File,    // a file's name: a line of text, and kBrowseLabel, which opens the system's
                  // dialog for a file to open with `filters`, the first chosen, and puts
                  // the name chosen in the line; the name is the system's (see WindowView)
     };
@@ -58,8 +58,6 @@ struct FormField {
     std::vector<std::string> choices;
     std::vector<FileFilter> filters{};
 };
-// The button beside a file's line.
-inline constexpr const char* kBrowseLabel = "Browse\u2026";
 
 struct Form {
     // What `check` is asked for.
