@@ -35,6 +35,7 @@ public:
         std::chrono::milliseconds offset{0};
         // The sound device, as the sound system names it.
         std::string device = "default";
+        bool operator==(const Song&) const = default;
     };
 
     explicit Player(TimerFactory makeTimer = MakeSystemStepTimer, SongOutputFactory startSong = StartSongOutput);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 class SongReader {
 public:
@@ -28,3 +30,12 @@ struct OpenedSong {
 };
 // The system's decoder. Linux: libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3).
 OpenedSong OpenSong(const std::string& fileName);
+
+// A kind of song file the system's decoder reads: its name, and the extensions its files
+// carry (lower case, without the dot).
+struct SongFormat {
+    std::string_view name;
+    std::span<const std::string_view> extensions;
+};
+// What OpenSong reads here, for the dialog that picks a song; none where songs do not play yet.
+std::span<const SongFormat> SongFormats();

@@ -35,3 +35,10 @@ FileDialog FileDialog::StandardSave(const QString& filter)
                 return Choose(parent, filters, folder, QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite);
             }};
 }
+
+FileDialog FileDialog::StandardOpenByKind(const QString& filter)
+{
+    return {filter, [](QWidget* parent, const QString& filters, const QString& folder) {
+                return Choose(parent, filters, folder, QFileDialog::AcceptOpen, QFileDialog::HideNameFilterDetails);
+            }};
+}

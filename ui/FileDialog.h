@@ -9,8 +9,9 @@
 class QWidget;
 
 struct FileDialog {
+    using Chooser = std::function<QString(QWidget* parent, const QString& filter, const QString& folder)>;
     QString filter;
-    std::function<QString(QWidget* parent, const QString& filter, const QString& folder)> choose;
+    Chooser choose;
 
     // The chosen name, or "" when the user cancels. The dialog starts in `folder`; "" is
     // the current one. A Save dialog's `folder` may end in the name it proposes.
@@ -21,4 +22,7 @@ struct FileDialog {
 
     static FileDialog StandardOpen(const QString& filter);
     static FileDialog StandardSave(const QString& filter);
+    // An Open dialog whose list shows each kind by its name alone ("Songs"), where a kind
+    // has more patterns than the list could show.
+    static FileDialog StandardOpenByKind(const QString& filter);
 };

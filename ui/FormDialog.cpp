@@ -1,12 +1,34 @@
 #include "ui/FormDialog.h"
 
+#include "window/WindowTexts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+
+namespace {
+
+// The kinds as Qt's dialog takes them: "Songs (*.wav *.WAV)", one after another.
+QString QtFilters(const std::vector<FileFilter>& filters)
+{
+    QStringList kinds;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns.append(QString::fromStdString(pattern));
+        kinds.append(QString::fromStdString(filter.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return kinds.join(QStringLiteral(";;"));
+}
+
+} // namespace
 
 FormDialog::FormDialog(QWidget* parent, Form form)
     : QDialog(parent)
@@ -24,6 +46,28 @@ FormDialog::FormDialog(QWidget* parent, Form form)
                 choice->addItem(QString::fromStdString(item));
             choice->setCurrentText(QString::fromStdString(field.value));
             input = choice;
+        } else if (field.kind == FormField::Kind::File) {
+            // A file's name is the system's bytes; the line shows it as the system names it.
+            auto* line = new QLineEdit(QFile::decodeName(QByteArray::fromStdString(field.value)), this);
+            auto* browse = new QPushButton(QString::fromUtf8(kBrowseLabel), this);
+            // Enter in the form still means OK, wherever the focus was last.
+            browse->setAutoDefault(false);
+            const QString filters = QtFilters(field.filters);
+            connect(browse, &QPushButton::clicked, this, [this, line, filters] {
+                const QString chosen = ChooseFile ? ChooseFile(this, filters, line->text()) : QString();
+                if (!chosen.isEmpty())
+                    line->setText(chosen);
+            });
+            auto* row = new QHBoxLayout;
+            row->addWidget(line, 1);
+            row->addWidget(browse);
+            fields->addRow(QString::fromStdString(field.label), row);
+            // A screen reader names the line by its label, as the other fields'.
+            if (auto* label = qobject_cast<QLabel*>(fields->labelForField(row)))
+                label->setBuddy(line);
+            inputs_.push_back(line);
+            browse_.push_back(browse);
+            continue;
         } else {
             auto* line = new QLineEdit(QString::fromStdString(field.value), this);
             if (field.kind == FormField::Kind::Number)
@@ -51,9 +95,12 @@ FormDialog::FormDialog(QWidget* parent, Form form)
 Form::Values FormDialog::Values() const
 {
     Form::Values values;
-    for (QWidget* input : inputs_) {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        QWidget* input = inputs_[i];
         if (const auto* choice = qobject_cast<QComboBox*>(input))
             values.push_back(choice->currentText().toStdString());
+        else if (form_.fields[i].kind == FormField::Kind::File)
+            values.push_back(QFile::encodeName(static_cast<QLineEdit*>(input)->text()).toStdString());
         else
             values.push_back(static_cast<QLineEdit*>(input)->text().toStdString());
     }
@@ -64,7 +111,7 @@ void FormDialog::Press(Form::Press press)
 {
     const std::string message = form_.check ? form_.check(Values(), press) : std::string();
     message_->setText(QString::fromStdString(message));
-    if (press == Form::Press::Ok && message.empty())
+    if (message.empty() && (press == Form::Press::Ok || form_.actionCloses))
         accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The Qt face of the window model's forms (WindowView::AskForm): the fields in a form
-// layout, the model's message under them, the action button, OK and Cancel. What is
-// typed is checked by the model, through the form's check, never here.
+// layout (a file's with its Browse button), the model's message under them, the action
+// button, OK and Cancel. What is typed is checked by the model, through the form's check,
+// never here.
 
+#include "ui/FileDialog.h"
 #include "window/WindowView.h"
 
 #include <QDialog>
@@ -30,6 +32,10 @@ public:
     QLabel* Message() const { return message_; }
     QPushButton* ActionButton() const { return action_; }
     QPushButton* OkButton() const { return ok_; }
+    // The "Browse…" button of each file's line, in the fields' order.
+    std::vector<QPushButton*> BrowseButtons() const { return browse_; }
+    // The dialog Browse opens, with the field's filters; tests answer for the user.
+    FileDialog::Chooser ChooseFile = FileDialog::StandardOpenByKind({}).choose;
 
 private:
     void Press(Form::Press press);
@@ -39,4 +45,5 @@ private:
     QLabel* message_ = nullptr;
     QPushButton* action_ = nullptr;
     QPushButton* ok_ = nullptr;
+    std::vector<QPushButton*> browse_;
 };

@@ -141,6 +141,20 @@ QPixmap Glyphs::Minus()
     return Draw([](QPainter& painter) { painter.fillRect(2, 7, 12, 2, kMaroon); });
 }
 
+QPixmap Glyphs::Note()
+{
+    return Draw([](QPainter& painter) {
+        // Two quavers joined by a beam: the heads at the foot, the stems rising on their right.
+        painter.setPen(kBlack);
+        painter.setBrush(kNavy);
+        painter.drawEllipse(1, 10, 5, 4);
+        painter.drawEllipse(9, 8, 5, 4);
+        painter.fillRect(5, 3, 2, 9, kNavy);
+        painter.fillRect(13, 1, 2, 9, kNavy);
+        FillPolygon(painter, QPolygon({{5, 3}, {14, 1}, {14, 3}, {5, 5}}), kNavy, kNavy);
+    });
+}
+
 QIcon Glyphs::WindowIcon()
 {
     QIcon drawn;

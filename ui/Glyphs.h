@@ -23,6 +23,7 @@ public:
     static QPixmap Fill();
     static QPixmap Plus();
     static QPixmap Minus();
+    static QPixmap Note();
 
     // The window's own icon: the installed one where the desktop's icon theme has it,
     // else the same picture (a grid with a played row and its lamps) drawn here.

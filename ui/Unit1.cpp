@@ -229,7 +229,7 @@ void TLightF::BuildControls()
     // reach every control with; a click still leaves the focus where it was.
     // Chained one after another: each setTabOrder puts its second widget right after
     // the first, so tying every radio to LPTBox would leave them in reverse.
-    std::vector<QWidget*> order{Grid, LoadBut, SaveBut, FillBut, FillBut2, AddBut, RemBut, ONOFFBut, SpeedTrackBar, LPTBox};
+    std::vector<QWidget*> order{Grid, LoadBut, SaveBut, FillBut, FillBut2, AddBut, RemBut, MusicBut, ONOFFBut, SpeedTrackBar, LPTBox};
     for (auto* radio : examples_->buttons())
         order.push_back(radio);
     order.push_back(AbbBut);
@@ -247,7 +247,8 @@ QKeySequence KeysOf(const Shortcut& shortcut)
     static constexpr std::pair<Key, Qt::Key> kKeys[] = {
         {Key::O, Qt::Key_O},       {Key::S, Qt::Key_S},         {Key::Q, Qt::Key_Q},         {Key::I, Qt::Key_I},
         {Key::F, Qt::Key_F},       {Key::F5, Qt::Key_F5},       {Key::Plus, Qt::Key_Plus},   {Key::Equal, Qt::Key_Equal},
-        {Key::Minus, Qt::Key_Minus}, {Key::A, Qt::Key_A},       {Key::E, Qt::Key_E},
+        {Key::Minus, Qt::Key_Minus}, {Key::A, Qt::Key_A},       {Key::E, Qt::Key_E},         {Key::M, Qt::Key_M},
+        {Key::T, Qt::Key_T},
     };
     for (const auto& [key, qtKey] : kKeys) {
         if (key != shortcut.key)
@@ -437,12 +438,14 @@ void TLightF::BuildActions()
     FillBut2 = MakeSpeedButton(ActionBox, {144, 112, 25, 25}, Control::Fill, Glyphs::Fill());
     AddBut = MakeSpeedButton(ActionBox, {144, 160, 25, 25}, Control::AddStep, Glyphs::Plus());
     RemBut = MakeSpeedButton(ActionBox, {144, 192, 25, 25}, Control::RemoveStep, Glyphs::Minus());
+    MusicBut = MakeSpeedButton(ActionBox, {144, 232, 25, 25}, Control::Music, Glyphs::Note());
     connect(LoadBut, &QToolButton::clicked, this, &TLightF::LoadButClick);
     connect(SaveBut, &QToolButton::clicked, this, &TLightF::SaveButClick);
     connect(FillBut, &QToolButton::clicked, this, &TLightF::FillButClick);
     connect(FillBut2, &QToolButton::clicked, this, &TLightF::FillBut2Click);
     connect(AddBut, &QToolButton::clicked, this, &TLightF::AddButClick);
     connect(RemBut, &QToolButton::clicked, this, &TLightF::RemButClick);
+    connect(MusicBut, &QToolButton::clicked, this, &TLightF::MusicButClick);
 }
 
 void TLightF::FormCreate()
@@ -560,6 +563,11 @@ void TLightF::RemButClick()
     model_->Press(Control::RemoveStep);
 }
 
+void TLightF::MusicButClick()
+{
+    model_->Press(Control::Music);
+}
+
 void TLightF::FormCloseQuery(bool& canClose)
 {
     canClose = model_->MayClose();
@@ -618,7 +626,7 @@ void TLightF::ShowControls(const ControlStates& states)
         {FillBut, Control::Invert},  {FillBut2, Control::Fill},      {AddBut, Control::AddStep},
         {RemBut, Control::RemoveStep}, {ExRadioGr, Control::Examples}, {ONOFFBut, Control::OnOff},
         {SpeedTrackBar, Control::Interval}, {Grid, Control::Grid},   {AbbBut, Control::About},
-        {ExitBut, Control::Exit},
+        {ExitBut, Control::Exit},    {MusicBut, Control::Music},
     };
     for (const auto& [control, which] : controls) {
         if (control->isEnabled() != states.Enabled(which))
@@ -641,6 +649,9 @@ void TLightF::ShowLamps(std::uint8_t stepByte)
 void TLightF::ShowInterval(int milliseconds)
 {
     TimeLabel->setText(QString::number(milliseconds));
+    // The slider follows an interval set elsewhere (the taps, the command line); shown, not moved by the user.
+    const QSignalBlocker quiet(SpeedTrackBar);
+    SpeedTrackBar->setValue(milliseconds);
 }
 
 void TLightF::ShowPortProblem(const std::string& text)
@@ -885,6 +896,14 @@ void TLightF::dropEvent(QDropEvent* event)
 
 bool TLightF::eventFilter(QObject* watched, QEvent* event)
 {
+    // T in the grid taps the tempo; a key held down is one tap.
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && QKeySequence(key->keyCombination()) == KeysOf(kTapTempoKey)) {
+            model_->TapInterval();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return QWidget::eventFilter(watched, event);
     const std::pair<QObject*, Control> controls[] = {

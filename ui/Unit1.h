@@ -98,6 +98,8 @@ public:
     QFrame* Bevel1 = nullptr;
     QToolButton* AddBut = nullptr;
     QToolButton* RemBut = nullptr;
+    // The song that plays with the steps, and where they start in it.
+    QToolButton* MusicBut = nullptr;
 
     // Message boxes and the beep; tests answer them.
     MessageBoxes Boxes;
@@ -113,6 +115,8 @@ public:
     void PlayToNetworkOutput(const NetworkAddress& output);
     // The interval and the song given on the command line.
     void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
+    // The clock the grid's tap key is timed by; tests give their own.
+    void UseTapClock(TapTempo::Now now) { model_->UseTapClock(std::move(now)); }
 
     // Handlers.
     void ONOFFButClick(bool down);
@@ -129,6 +133,7 @@ public:
     void AbbButClick();
     void AddButClick();
     void RemButClick();
+    void MusicButClick();
     void FormCloseQuery(bool& canClose);
     void GridMouseMove(int column, int row);
     void ExRadioGrClick(int index);

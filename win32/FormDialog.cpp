@@ -1,8 +1,11 @@
 #include "win32/FormDialog.h"
 
+#include "win32/ComApartment.h"
 #include "win32/WideText.h"
+#include "window/WindowTexts.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <string>
@@ -13,11 +16,16 @@ namespace {
 constexpr int kOk = IDOK;
 constexpr int kCancel = IDCANCEL;
 constexpr int kAction = 200;
+// A field's control is 100 + its index; its Browse button, 300 + its index.
+constexpr int kFirstField = 100;
+constexpr int kFirstBrowse = 300;
 constexpr wchar_t kClassName[] = L"RavelonForm";
 
 // What one open form holds while its own message loop runs.
 struct OpenForm {
     const Form* form = nullptr;
+    const FormFileChooser* chooseFile = nullptr;
+    HWND dialog = nullptr;
     std::vector<HWND> fields;
     HWND message = nullptr;
     bool done = false;
@@ -41,16 +49,31 @@ struct OpenForm {
         return values;
     }
 
+    void Browse(std::size_t field)
+    {
+        if (field >= fields.size() || !chooseFile || !*chooseFile)
+            return;
+        const std::string chosen = (*chooseFile)(dialog, form->fields[field], Values()[field]);
+        if (!chosen.empty())
+            SetWindowTextW(fields[field], Widen(chosen).c_str());
+    }
+
     void Press(int id)
     {
         if (id == kCancel) {
             done = true;
             return;
         }
+        if (id >= kFirstBrowse) {
+            Browse(static_cast<std::size_t>(id - kFirstBrowse));
+            return;
+        }
+        if (id != kOk && id != kAction)
+            return;
         const Form::Values values = Values();
         const std::string said = form->check ? form->check(values, id == kAction ? Form::Press::Action : Form::Press::Ok) : std::string();
         SetWindowTextW(message, Widen(said).c_str());
-        if (id == kOk && said.empty()) {
+        if (said.empty() && (id == kOk || form->actionCloses)) {
             result = values;
             done = true;
         }
@@ -78,7 +101,38 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const Form& form)
+std::string ChooseFormFile(HWND owner, const FormField& field, const std::string& current)
+{
+    // Each kind's label, then its patterns joined by ";", the list ending in an empty label.
+    std::wstring filters;
+    for (const FileFilter& filter : field.filters) {
+        filters += Widen(filter.label);
+        filters += L'\0';
+        for (std::size_t i = 0; i < filter.patterns.size(); ++i)
+            filters += (i ? L";" : L"") + Widen(filter.patterns[i]);
+        filters += L'\0';
+    }
+    filters += L'\0';
+    std::wstring name(32768, L'\0');
+    const std::wstring start = Widen(current);
+    if (start.size() < name.size())
+        std::copy(start.begin(), start.end(), name.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = field.filters.empty() ? nullptr : filters.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
+    // The dialog shows the shell's folders, which are COM objects.
+    EnterComApartment();
+    if (!GetOpenFileNameW(&dialog))
+        return {};
+    return Narrow(name.c_str());
+}
+
+std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const Form& form, const FormFileChooser& chooseFile)
 {
     static const bool registered = [] {
         WNDCLASSEXW type{};
@@ -120,11 +174,13 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
     GetWindowRect(owner, &ownerRect);
     OpenForm open;
     open.form = &form;
+    open.chooseFile = &chooseFile;
     HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Widen(form.title).c_str(), style, ownerRect.left + scale(20),
                                   ownerRect.top + scale(40), outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
                                   GetModuleHandleW(nullptr), &open);
     if (!dialog)
         return std::nullopt;
+    open.dialog = dialog;
     const auto child = [&](const wchar_t* type, const std::wstring& text, DWORD childStyle, int id, int x, int y, int width, int height) {
         HWND made = CreateWindowExW(0, type, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle, scale(x), scale(y), scale(width),
                                     scale(height), dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
@@ -136,15 +192,21 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
         const int top = 12 + i * kRow;
         child(WC_STATICW, Widen(field.label), SS_LEFT, 0, 10, top + 3, labelWidth, 16);
         if (field.kind == FormField::Kind::Choice) {
-            HWND list = child(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 100 + i, fieldLeft, top, kFieldWidth, 200);
+            HWND list = child(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, kFirstField + i, fieldLeft, top, kFieldWidth, 200);
             for (std::size_t c = 0; c < field.choices.size(); ++c) {
                 SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(field.choices[c]).c_str()));
                 if (field.choices[c] == field.value)
                     SendMessageW(list, CB_SETCURSEL, c, 0);
             }
             open.fields.push_back(list);
+        } else if (field.kind == FormField::Kind::File) {
+            constexpr int kBrowseWidth = 66;
+            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kFirstField + i, fieldLeft, top,
+                                        kFieldWidth - kBrowseWidth - 4, 20));
+            child(WC_BUTTONW, Widen(kBrowseLabel), BS_PUSHBUTTON | WS_TABSTOP, kFirstBrowse + i, fieldLeft + kFieldWidth - kBrowseWidth, top - 1,
+                  kBrowseWidth, 22);
         } else {
-            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100 + i, fieldLeft, top, kFieldWidth, 20));
+            open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kFirstField + i, fieldLeft, top, kFieldWidth, 20));
         }
     }
     const int below = 12 + rows * kRow;

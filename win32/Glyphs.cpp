@@ -93,6 +93,17 @@ void Draw(Glyph glyph, const GlyphCanvas& canvas)
         canvas.Rect(7, 3, 9, 5, white);
         canvas.Rect(7, 6, 9, 12, white);
         break;
+    case Glyph::Note: {
+        // Two quavers joined by a beam: the heads at the foot, the stems rising on their right.
+        const COLORREF navy = RGB(0, 0, 128);
+        canvas.Ellipse(1, 10, 7, 15, navy);
+        canvas.Ellipse(9, 8, 15, 13, navy);
+        canvas.Rect(5, 3, 7, 12, navy);
+        canvas.Rect(13, 1, 15, 10, navy);
+        const POINT beam[] = {{5, 3}, {15, 1}, {15, 3}, {5, 5}};
+        canvas.Polygon(beam, 4, navy);
+        break;
+    }
     case Glyph::Cross: {
         const POINT down[] = {{2, 4}, {4, 2}, {14, 12}, {12, 14}};
         const POINT up[] = {{2, 12}, {12, 2}, {14, 4}, {4, 14}};

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-enum class Glyph { OpenFolder, FloppyDisk, StopTriangle, PlayTriangle, Invert, Fill, Plus, Minus, Info, Cross };
+enum class Glyph { OpenFolder, FloppyDisk, StopTriangle, PlayTriangle, Invert, Fill, Plus, Minus, Info, Cross, Note };
 
 // An icon `size` pixels square; the caller destroys it.
 HICON MakeGlyph(Glyph glyph, int size);

@@ -305,7 +305,7 @@ void StringGrid::Press(EditButton button, LPARAM where, bool doubleClick, bool s
         onPress(button, column, row);
 }
 
-void StringGrid::Key(WPARAM key)
+void StringGrid::Key(WPARAM key, LPARAM flags)
 {
     GridKey gridKey;
     switch (key) {
@@ -322,7 +322,11 @@ void StringGrid::Key(WPARAM key)
         if (onToggle && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
             onToggle(cursor_.Focus().column, cursor_.Focus().row);
         return;
-    default: return;
+    default:
+        // Bit 30: the key was already down, so this comes from holding it.
+        if (onKey)
+            onKey(key, (flags & (LPARAM{1} << 30)) != 0);
+        return;
     }
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
@@ -436,7 +440,7 @@ LRESULT StringGrid::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         dragging_ = false;
         return 0;
     case WM_KEYDOWN:
-        Key(wParam);
+        Key(wParam, lParam);
         return 0;
     case WM_TIMER:
         if (wParam != kRowsTimer)

@@ -29,6 +29,8 @@ public:
     std::function<void(int column, int row)> onMove;
     // Space at the cursor's cell, or a screen reader's default action on a cell.
     std::function<void(int column, int row)> onToggle;
+    // Any other key pressed in the grid, and whether it comes again from being held down.
+    std::function<void(WPARAM key, bool repeated)> onKey;
     // Whether a cell carries the red bar of the step played last.
     std::function<bool(int column, int row)> struck;
 
@@ -56,7 +58,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Press(EditButton button, LPARAM where, bool doubleClick, bool shift);
-    void Key(WPARAM key);
+    void Key(WPARAM key, LPARAM flags);
     void Scroll(int request);
     void MoveCursor(GridCell to, bool extend);
     int FullStepRows() const;

@@ -73,6 +73,7 @@ constexpr SpeedButton kSpeedButtons[] = {
     {TLightF::kFillBut2, Control::Fill, Glyph::Fill, {296, 120, 321, 145}, kTopOnly},
     {TLightF::kAddBut, Control::AddStep, Glyph::Plus, {296, 168, 321, 193}, kTopOnly},
     {TLightF::kRemBut, Control::RemoveStep, Glyph::Minus, {296, 200, 321, 225}, kTopOnly},
+    {TLightF::kMusicBut, Control::Music, Glyph::Note, {296, 240, 321, 265}, kTopOnly},
     {TLightF::kAbbBut, Control::About, Glyph::Info, {8, 272, 73, 304}, kBottom},
     {TLightF::kExitBut, Control::Exit, Glyph::Cross, {80, 272, 145, 304}, kBottom},
 };
@@ -97,6 +98,8 @@ std::vector<ACCEL> KeysOf(const Shortcut& shortcut, int id)
     case Key::F: return {{modifiers, 'F', command}};
     case Key::A: return {{modifiers, 'A', command}};
     case Key::E: return {{modifiers, 'E', command}};
+    case Key::M: return {{modifiers, 'M', command}};
+    case Key::T: return {{modifiers, 'T', command}};
     case Key::F5: return {{modifiers, VK_F5, command}};
     case Key::Plus: return {{static_cast<BYTE>(modifiers | FSHIFT), VK_OEM_PLUS, command}, {modifiers, VK_ADD, command}};
     case Key::Equal: return {{modifiers, VK_OEM_PLUS, command}};
@@ -113,7 +116,7 @@ constexpr std::pair<int, Control> kControlIds[] = {
     {TLightF::kRemBut, Control::RemoveStep},   {TLightF::kExRadioGr, Control::Examples},
     {TLightF::kONOFFBut, Control::OnOff},      {TLightF::kSpeedTrackBar, Control::Interval},
     {TLightF::kGrid, Control::Grid},           {TLightF::kAbbBut, Control::About},
-    {TLightF::kExitBut, Control::Exit},
+    {TLightF::kExitBut, Control::Exit},        {TLightF::kMusicBut, Control::Music},
 };
 
 bool IsSpeedButton(int id)
@@ -232,6 +235,13 @@ void TLightF::BuildControls()
     };
     grid_->struck = [this](int column, int row) { return model_->StruckThrough(column, row); };
     grid_->onToggle = [this](int column, int row) { model_->ToggleWithKey(column, row); };
+    // T taps the tempo; a key held down is one tap.
+    grid_->onKey = [this](WPARAM key, bool repeated) {
+        const ACCEL tap = KeysOf(kTapTempoKey, 0).front();
+        const bool modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+        if (key == tap.key && !modified && !repeated)
+            model_->TapInterval();
+    };
     for (const SpeedButton& button : kSpeedButtons) {
         if (button.anchor == kTopOnly)
             addSpeedButton(button);
@@ -695,6 +705,11 @@ void TLightF::ShowLamps(std::uint8_t stepByte)
 void TLightF::ShowInterval(int milliseconds)
 {
     SetWindowTextW(Control(kTimeLabel), std::to_wstring(milliseconds).c_str());
+    // The slider follows an interval set elsewhere (the taps, the command line); a position
+    // set by message tells no one, so the model hears nothing back.
+    HWND slider = Control(kSpeedTrackBar);
+    if (SendMessageW(slider, TBM_GETPOS, 0, 0) != milliseconds)
+        SendMessageW(slider, TBM_SETPOS, TRUE, milliseconds);
 }
 
 void TLightF::ShowPortProblem(const std::string& text)

@@ -52,6 +52,7 @@ public:
         kActionBox,
         kPortProblem,
         kNotice,
+        kMusicBut,
     };
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
@@ -107,6 +108,8 @@ public:
     void PlayToNetworkOutput(const NetworkAddress& output) { model_->PlayToNetworkOutput(output); }
     // The interval and the song given on the command line.
     void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
+    // The clock the grid's tap key is timed by; tests give their own.
+    void UseTapClock(TapTempo::Now now) { model_->UseTapClock(std::move(now)); }
     // Looks for the devices again.
     void RefreshPorts();
     // Message handling the message loop does for the window: shortcuts and dialog keys.

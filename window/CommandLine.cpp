@@ -9,6 +9,7 @@
 #include "playback/NetworkOutputUrl.h"
 #include "playback/Player.h"
 #include "window/NetworkSettings.h"
+#include "window/SongOffset.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
@@ -23,9 +24,6 @@ namespace {
 constexpr std::chrono::seconds kLookupBound{5};
 
 enum class Option { Help, Version, ListPorts, Output, Music, Interval, Offset };
-
-// A day either way: further than any song, and far inside an int of milliseconds.
-constexpr int kLargestOffset = 24 * 60 * 60 * 1000;
 
 struct OptionName {
     std::string_view name;
@@ -252,7 +250,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         if (read.offset) {
             if (!read.music)
                 return Mistake("--offset places the steps in a song: it needs --music.");
-            const std::optional<int> offset = ReadMilliseconds(*read.offset, -kLargestOffset, kLargestOffset);
+            const std::optional<int> offset = ReadMilliseconds(*read.offset, -kLargestSongOffset, kLargestSongOffset);
             if (!offset)
                 return Mistake("--offset takes a whole number of milliseconds, negative or not, not '" + *read.offset + "'.");
             command.offset = *offset;

@@ -1,7 +1,7 @@
 #pragma once
 // Which controls the window offers in each mode. While the steps play their
 // count is held (the output thread reads them where they lie), so everything
-// that replaces or resizes the sequence, or changes the port, waits for OFF;
+// that replaces or resizes the sequence, changes the port or the song, waits for OFF;
 // the grid, Invert, Fill and Save stay, since they only change or read cells.
 
 #include <array>
@@ -17,6 +17,7 @@ enum class Control {
     Fill,
     AddStep,
     RemoveStep,
+    Music,
     Examples,
     OnOff,
     Interval,

@@ -4,6 +4,7 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
+#include "window/MusicForm.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
@@ -143,6 +144,32 @@ void WindowModel::AttachSong(std::optional<Player::Song> song, bool byUser)
         MarkUnsaved();
 }
 
+void WindowModel::ChooseMusic()
+{
+    // The song plays from ON, with the run it belongs to: it changes only while stopped.
+    if (!controls_.Enabled(Control::Music))
+        return;
+    Form form = MusicForm(AttachedSong());
+    // The last press decides: No music closes the form, OK closes it once the values are good.
+    bool noMusic = false;
+    form.check = [check = std::move(form.check), &noMusic](const Form::Values& values, Form::Press press) {
+        noMusic = press == Form::Press::Action;
+        return check(values, press);
+    };
+    const std::optional<Form::Values> values = view_.AskForm(form);
+    if (!values)
+        return;
+    // Read again as accepted; a file gone since OK leaves the song as it was.
+    MusicChoice choice = noMusic ? MusicChoice{} : MusicFromForm(*values);
+    if (!choice.problem.empty())
+        return;
+    std::optional<Player::Song> song = std::move(choice.song);
+    if (song && AttachedSong())
+        song->device = AttachedSong()->device;
+    if (song != AttachedSong())
+        AttachSong(std::move(song), true);
+}
+
 void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
 {
     networkOutputs_.SetRunOutput(output);
@@ -182,6 +209,7 @@ void WindowModel::Press(Control control)
     case Control::Fill: Fill(view_.GridSelection()); break;
     case Control::AddStep: AppendStep(); break;
     case Control::RemoveStep: RemoveLastStep(); break;
+    case Control::Music: ChooseMusic(); break;
     case Control::OnOff: StartStop(!controls_.Playing()); break;
     case Control::About: About(); break;
     case Control::Exit: RequestClose(); break;
@@ -258,6 +286,15 @@ void WindowModel::ChangeInterval(int milliseconds)
     view_.ShowInterval(player_.Interval());
     if (player_.IsRunning())
         portStatus_.IntervalChanged(DroppedNote());
+}
+
+void WindowModel::TapInterval()
+{
+    if (fileWork_ || !controls_.Enabled(Control::Interval))
+        return;
+    // The same beat again leaves a playing schedule alone.
+    if (const std::optional<int> interval = tapTempo_.Tap(); interval && *interval != player_.Interval())
+        ChangeInterval(*interval);
 }
 
 void WindowModel::ShowPlayed(bool last)

@@ -26,6 +26,7 @@
 #include "window/PortListModel.h"
 #include "window/PortStatus.h"
 #include "window/SaveStart.h"
+#include "window/TapTempo.h"
 #include "window/RecoveryCopy.h"
 #include "window/UnsavedChanges.h"
 #include "window/WindowView.h"
@@ -79,10 +80,18 @@ public:
     // naming the song is not.
     void AttachSong(std::optional<Player::Song> song, bool byUser);
     const std::optional<Player::Song>& AttachedSong() const { return player_.AttachedSong(); }
+    // The Music button: the song's form (see MusicForm). What the user attaches, changes or
+    // removes there is an unsaved change; the same song and offset again change nothing.
+    void ChooseMusic();
 
     // Playing.
     void StartStop(bool start);
     void ChangeInterval(int milliseconds);
+    // T in the grid: one tap of the tempo. From the third tap of a count on, the interval
+    // (slider and label) follows the taps, as if the slider had moved, while playing too.
+    void TapInterval();
+    // Tests give the taps their own clock.
+    void UseTapClock(TapTempo::Now now) { tapTempo_ = TapTempo(std::move(now)); }
     // Shows what the output thread played since the last look: the lamps, the red
     // bar, the grid's position and the port's state. The face runs it when woken.
     void CatchUp() { ShowPlayed(false); }
@@ -206,6 +215,7 @@ private:
     NetworkOutputs networkOutputs_;
     HeldNetworkOutput heldOutput_;
     int chosenExample_ = -1;
+    TapTempo tapTempo_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
     // The name of the file last loaded or saved, which Save proposes.

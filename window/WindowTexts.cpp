@@ -23,6 +23,7 @@ constexpr ControlText kControlTexts[] = {
     // Where "+" needs Shift, Ctrl+= is the same key.
     {Control::AddStep, "", "Increment", "Add a step", "", {Ctrl(Key::Plus), Ctrl(Key::Equal)}},
     {Control::RemoveStep, "", "Decrement", "Remove the last step", "", {Ctrl(Key::Minus)}},
+    {Control::Music, "", "Music", "Music", "", {Ctrl(Key::M)}},
     // The caption keeps its first letter as the window was drawn with it (a Cyrillic
     // capital IE), which speech would spell out letter by letter; its name is plain Latin.
     {Control::Examples, "\u0415xamples", "", "Examples", "", {}},
@@ -30,7 +31,8 @@ constexpr ControlText kControlTexts[] = {
     // The hint keeps the spelling the window always had; a screen reader, which would
     // say it as it is spelt, reads the description instead.
     {Control::Interval, "", "Interval in miliseconds", "Interval in milliseconds", "Interval in milliseconds", {}},
-    {Control::Grid, "", "", "Steps", "Each row is a step, played top to bottom; columns 1 to 8 are the channels", {}},
+    {Control::Grid, "", "", "Steps", "Each row is a step, played top to bottom; columns 1 to 8 are the channels; "
+                                    "T, tapped three times or more, sets the interval to the taps' beat", {}},
     {Control::About, "&About", "About", "About", "", {}},
     {Control::Exit, "&Exit", "Quit", "Exit", "", {Ctrl(Key::Q)}},
 };
@@ -41,7 +43,7 @@ std::string ShortcutText(const Shortcut& shortcut)
 {
     static constexpr std::pair<Key, const char*> kNames[] = {
         {Key::O, "O"}, {Key::S, "S"}, {Key::Q, "Q"}, {Key::I, "I"}, {Key::F, "F"}, {Key::F5, "F5"},
-        {Key::Plus, "+"}, {Key::Equal, "="}, {Key::Minus, "-"}, {Key::A, "A"}, {Key::E, "E"},
+        {Key::Plus, "+"}, {Key::Equal, "="}, {Key::Minus, "-"}, {Key::A, "A"}, {Key::E, "E"}, {Key::M, "M"}, {Key::T, "T"},
     };
     std::string text = std::string(shortcut.ctrl ? "Ctrl+" : "") + (shortcut.alt ? "Alt+" : "");
     for (const auto& [key, name] : kNames) {

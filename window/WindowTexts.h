@@ -37,13 +37,15 @@ std::string RecoveryFailedText(const std::string& shownFolder, const std::string
 
 // A key the window answers, as every face names it; each face maps it to its own keys
 // (Windows adds the keypad's + and -, and Shift with = for +).
-enum class Key { None, O, S, Q, I, F, F5, Plus, Equal, Minus, A, E };
+enum class Key { None, O, S, Q, I, F, F5, Plus, Equal, Minus, A, E, M, T };
 struct Shortcut {
     Key key = Key::None;
     bool ctrl = false;
     bool alt = false;
     bool operator==(const Shortcut&) const = default;
 };
+// Pressed in the grid, three times or more, sets the interval to the taps' beat (see TapTempo).
+inline constexpr Shortcut kTapTempoKey{Key::T, false, false};
 // "Ctrl+O", "F5", "Ctrl++", "Alt+A".
 std::string ShortcutText(const Shortcut& shortcut);
 
@@ -102,6 +104,8 @@ inline constexpr const char* kStoppedNotice = "stopped";
 inline constexpr const char* kToggleActionName = "toggle";
 // A button's one action, where a screen reader asks what it is called.
 inline constexpr const char* kPressActionName = "Press";
+// The button beside a form's file line, which opens the system's dialog for a file.
+inline constexpr const char* kBrowseLabel = "Browse\u2026";
 
 // `text` with its control characters but the line end shown as "\x1b" and the like: a
 // name from outside (a host typed in a form, a device's) must not steer a terminal.

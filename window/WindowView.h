@@ -32,19 +32,31 @@ public:
     virtual const FileProgress& Progress() const = 0;
 };
 
-// A small form the model describes and checks: the network output's dialog, and any
-// like it. The face shows the fields in order, each with its label, a line for the
-// model's message under them, OK and Cancel, and the action button when there is one.
+// One entry of a file dialog's list of kinds: what it is called, and the names it shows
+// ("*.wav"; "*" for every file).
+struct FileFilter {
+    std::string label;
+    std::vector<std::string> patterns;
+    bool operator==(const FileFilter&) const = default;
+};
+
+// A small form the model describes and checks: the network output's dialog, the music's,
+// and any like them. The face shows the fields in order, each with its label, a line for
+// the model's message under them, OK and Cancel, and the action button when there is one.
 struct FormField {
     enum class Kind {
         Text,    // a line of text
         Number,  // a line of text meant for digits; the model checks it, not the face
         Choice,  // one of `choices`, chosen from a drop-down list
+        File,    // a file's name: a line of text, and kBrowseLabel, which opens the system's
+                 // dialog for a file to open with `filters`, the first chosen, and puts
+                 // the name chosen in the line; the name is the system's (see WindowView)
     };
     Kind kind = Kind::Text;
     std::string label;
     std::string value;  // as it starts: the text, or the chosen item
     std::vector<std::string> choices;
+    std::vector<FileFilter> filters{};
 };
 
 struct Form {
@@ -56,6 +68,8 @@ struct Form {
     std::string title;
     std::vector<FormField> fields;
     std::string action;  // the action button's label; "" for none
+    // Whether the action, once its check has nothing to say, closes the form as OK does.
+    bool actionCloses = false;
     // Called when OK or the action is pressed, with the fields as they stand. Returns the
     // message to show ("" for none). OK closes the form only when it returns "".
     std::function<std::string(const Values& values, Press press)> check;

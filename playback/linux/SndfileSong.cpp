@@ -31,7 +31,22 @@ private:
     SF_INFO info_;
 };
 
+constexpr std::string_view kWav[] = {"wav", "wave"};
+constexpr std::string_view kAiff[] = {"aif", "aiff", "aifc"};
+constexpr std::string_view kFlac[] = {"flac"};
+constexpr std::string_view kVorbis[] = {"ogg", "oga"};
+constexpr std::string_view kOpus[] = {"opus"};
+constexpr std::string_view kMp3[] = {"mp3"};
+constexpr SongFormat kFormats[] = {
+    {"WAV", kWav}, {"AIFF", kAiff}, {"FLAC", kFlac}, {"Ogg Vorbis", kVorbis}, {"Opus", kOpus}, {"MP3", kMp3},
+};
+
 } // namespace
+
+std::span<const SongFormat> SongFormats()
+{
+    return kFormats;
+}
 
 OpenedSong OpenSong(const std::string& fileName)
 {

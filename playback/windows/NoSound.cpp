@@ -13,6 +13,11 @@ public:
 
 } // namespace
 
+std::span<const SongFormat> SongFormats()
+{
+    return {};
+}
+
 OpenedSong OpenSong(const std::string&)
 {
     return {nullptr, kNoSound};

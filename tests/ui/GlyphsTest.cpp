@@ -25,7 +25,7 @@ TEST(Glyphs, EveryGlyphIsItsOwnSixteenPixelPicture)
 {
     const std::vector<QPixmap> glyphs = {Glyphs::OpenFolder(), Glyphs::FloppyDisk(), Glyphs::RedTriangle(), Glyphs::GreenTriangle(),
                                          Glyphs::Cross(),      Glyphs::Info(),       Glyphs::Invert(),      Glyphs::Fill(),
-                                         Glyphs::Plus(),       Glyphs::Minus()};
+                                         Glyphs::Plus(),       Glyphs::Minus(),      Glyphs::Note()};
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const QImage image = ImageOf(glyphs[i]);
         EXPECT_EQ(image.size(), QSize(16, 16)) << i;

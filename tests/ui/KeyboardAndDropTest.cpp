@@ -108,7 +108,7 @@ TEST_F(WindowFixture, ScreenReadersHearWhatEachControlIsAndDoes)
 {
     const std::pair<QWidget*, QString> named[] = {
         {window->LoadBut, "Open"}, {window->SaveBut, "Save"}, {window->FillBut, "Invert"}, {window->FillBut2, "Fill"},
-        {window->AddBut, "Add a step"}, {window->RemBut, "Remove the last step"}, {window->ONOFFBut, "Start / Stop"},
+        {window->AddBut, "Add a step"}, {window->RemBut, "Remove the last step"}, {window->MusicBut, "Music"}, {window->ONOFFBut, "Start / Stop"},
         {window->AbbBut, "About"}, {window->ExitBut, "Exit"}, {window->LPTBox, "Port"},
         {window->SpeedTrackBar, "Interval in milliseconds"}, {window->Grid, "Steps"}, {window->ExRadioGr, "Examples"},
     };

@@ -169,7 +169,8 @@ def stop(process):
 # words of something said). Keys with no expectation only move on to the next row.
 def rows(failure):
     buttons = [("Open", "Ctrl+O"), ("Save", "Ctrl+S"), ("Invert", "Ctrl+I"), ("Fill", "Ctrl+F"),
-               ("Add a step", "Ctrl++"), ("Remove the last step", "Ctrl+-"), ("Start / Stop", "F5")]
+               ("Add a step", "Ctrl++"), ("Remove the last step", "Ctrl+-"), ("Music", "Ctrl+M"),
+               ("Start / Stop", "F5")]
     table = [
         ("Right", ["Channel 2", "off"]),
         # Orca says a focused cell's new state in its own words for a check box.

@@ -75,6 +75,7 @@ TEST_F(WindowFixture, EveryButtonsPressActionDoesWhatAClickDoes)
         {window->FillBut2, [&] { return Cell(2, 1) == "X" && Cell(3, 2) == "X"; }},
         {window->AddBut, [&] { return window->Steps().RowCount() == rows + 1; }},
         {window->RemBut, [&] { return window->Steps().RowCount() == rows; }},
+        {window->MusicBut, [&] { return forms == std::vector<std::string>{"Music"}; }},
         {window->LoadBut, [&] { return dialogFolders.size() == 1; }},
         {window->SaveBut, [&] { return dialogFolders.size() == 2; }},
         {window->AbbBut, [&] { return informed.size() == 1; }},

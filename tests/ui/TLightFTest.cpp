@@ -346,7 +346,7 @@ TEST_F(WindowFixture, PlayingSendsEachStepToThePortLampsAndGrid)
     window->LPTBox->setCurrentIndex(1);
     Press(window->ONOFFBut);
     EXPECT_EQ(window->ONOFFBut->text(), QStringLiteral("OFF"));
-    for (QWidget* off : std::initializer_list<QWidget*>{window->LPTBox, window->AddBut, window->RemBut, window->LoadBut, window->ExRadioGr})
+    for (QWidget* off : std::initializer_list<QWidget*>{window->LPTBox, window->AddBut, window->RemBut, window->LoadBut, window->ExRadioGr, window->MusicBut})
         EXPECT_FALSE(off->isEnabled());
     for (QWidget* on : std::initializer_list<QWidget*>{window->SaveBut, window->FillBut, window->FillBut2, window->Grid, window->SpeedTrackBar})
         EXPECT_TRUE(on->isEnabled());
@@ -666,7 +666,7 @@ TEST_F(WindowFixture, EscapeClosesAtOnceWhenStoppedButNotFromTheExamples)
 TEST_F(WindowFixture, TabReachesEveryControlAndAClickedButtonTakesNoFocus)
 {
     const std::vector<QWidget*> order{window->Grid,   window->LoadBut, window->SaveBut,  window->FillBut,       window->FillBut2,
-                                      window->AddBut, window->RemBut,  window->ONOFFBut, window->SpeedTrackBar, window->LPTBox,
+                                      window->AddBut, window->RemBut,  window->MusicBut, window->ONOFFBut, window->SpeedTrackBar, window->LPTBox,
                                       window->ExRadioGr, window->AbbBut, window->ExitBut, window->Grid};
     grid().setFocus();
     for (std::size_t i = 1; i < order.size(); ++i) {

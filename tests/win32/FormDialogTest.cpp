@@ -4,6 +4,7 @@
 
 #include "support/windows/ThreadWindows.h"
 #include "win32/WideText.h"
+#include "window/MusicForm.h"
 #include "window/NetworkOutputForm.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,41 @@ TEST_F(FormDialogTest, EveryLabelOfTheNetworkOutputFormFitsWhole)
     EXPECT_FALSE(AskFormDialog(owner, font, 96, form).has_value());
     EXPECT_TRUE(cut.empty()) << "cut: " << (cut.empty() ? std::string() : Narrow(cut.front()));
     DeleteObject(font);
+}
+
+TEST_F(FormDialogTest, BrowsePutsTheChosenFileInItsLineAndAClosingActionCloses)
+{
+    const Form form = MusicForm(Player::Song{"C:\\music\\old.wav", std::chrono::milliseconds(-20)});
+    std::vector<std::string> startedAt;
+    std::vector<FileFilter> offered;
+    const FormFileChooser chooser = [&](HWND, const FormField& field, const std::string& current) {
+        startedAt.push_back(current);
+        offered = field.filters;
+        return startedAt.size() == 1 ? std::string("C:\\music\\n\u00e9w song.flac") : std::string();
+    };
+    std::wstring browseText;
+    std::wstring afterCancel;
+    steps = {
+        [&browseText](HWND dialog) {
+            wchar_t text[64] = L"";
+            GetWindowTextW(GetDlgItem(dialog, 300), text, 64);
+            browseText = text;
+            Press(dialog, 300);
+        },
+        // Cancelled this time: the line keeps the name.
+        [](HWND dialog) { Press(dialog, 300); },
+        [&afterCancel](HWND dialog) {
+            wchar_t text[256] = L"";
+            GetWindowTextW(GetDlgItem(dialog, 100), text, 256);
+            afterCancel = text;
+            Press(dialog, 200);
+        },
+    };
+    const auto values = AskFormDialog(owner, nullptr, 96, form, chooser);
+    ASSERT_TRUE(values.has_value()) << "No music closes the form";
+    EXPECT_EQ(*values, (Form::Values{"C:\\music\\n\u00e9w song.flac", "-20"}));
+    EXPECT_EQ(browseText, L"Browse\u2026");
+    EXPECT_EQ(startedAt, (std::vector<std::string>{"C:\\music\\old.wav", "C:\\music\\n\u00e9w song.flac"}));
+    EXPECT_EQ(offered, SongFileFilters());
+    EXPECT_EQ(afterCancel, L"C:\\music\\n\u00e9w song.flac");
 }

@@ -613,7 +613,7 @@ TEST_F(WindowSelfTest, AnEditPlaysToTheParallelPortWithTheControlsLocked)
     const std::size_t before = Captured(capture).size();
     Click(TLightF::kONOFFBut);
     EXPECT_EQ(Text(TLightF::kONOFFBut), L"OFF");
-    for (const int locked : {TLightF::kLPTBox, TLightF::kLoadBut, TLightF::kAddBut, TLightF::kRemBut, TLightF::kExample0})
+    for (const int locked : {TLightF::kLPTBox, TLightF::kLoadBut, TLightF::kAddBut, TLightF::kRemBut, TLightF::kExample0, TLightF::kMusicBut})
         EXPECT_FALSE(IsWindowEnabled(Control(locked))) << locked;
     for (const int open : {TLightF::kSaveBut, TLightF::kFillBut, TLightF::kFillBut2, TLightF::kGrid, TLightF::kSpeedTrackBar})
         EXPECT_TRUE(IsWindowEnabled(Control(open))) << open;
@@ -659,6 +659,7 @@ TEST_F(WindowSelfTest, ThePictureButtonsAreNamedForScreenReadersAndShowNoText)
     const std::pair<int, ::Control> buttons[] = {
         {TLightF::kLoadBut, ::Control::Open},   {TLightF::kSaveBut, ::Control::Save},   {TLightF::kFillBut, ::Control::Invert},
         {TLightF::kFillBut2, ::Control::Fill},  {TLightF::kAddBut, ::Control::AddStep}, {TLightF::kRemBut, ::Control::RemoveStep},
+        {TLightF::kMusicBut, ::Control::Music},
     };
     for (const auto& [id, control] : buttons) {
         IAccessible* button = AccessibleOf(Control(id));
@@ -718,7 +719,7 @@ TEST_F(WindowSelfTest, CaptionsAreBoldAndTheSpeedButtonsFlatUntilTheMouseIsOver)
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const auto isFace = [face](COLORREF c) { return c == face; };
     for (const int id : {TLightF::kLoadBut, TLightF::kSaveBut, TLightF::kFillBut, TLightF::kFillBut2, TLightF::kAddBut,
-                         TLightF::kRemBut, TLightF::kAbbBut, TLightF::kExitBut, TLightF::kONOFFBut}) {
+                         TLightF::kRemBut, TLightF::kMusicBut, TLightF::kAbbBut, TLightF::kExitBut, TLightF::kONOFFBut}) {
         const std::vector<COLORREF> edge = EdgePixels(id);
         EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), isFace)) << "flat at rest: " << id;
     }
@@ -989,4 +990,65 @@ TEST_F(WindowSelfTest, TheSessionsEndWritesTheUnsavedStepsAndTheSystemIsToldWhyW
         copyLeft = copyLeft || entry.path().filename().wstring().rfind(L"unsaved-", 0) == 0;
     EXPECT_FALSE(copyLeft);
     std::filesystem::remove_all(folder);
+}
+
+// The Music button stands below -, its key opens the model's form, and what the form takes
+// attaches the song; T in the grid taps the tempo, and the slider and label follow.
+TEST_F(WindowSelfTest, TheMusicButtonAttachesTheSongAndTTapsTheTempo)
+{
+    const auto placeOf = [this](int id) {
+        RECT rect{};
+        GetWindowRect(Control(id), &rect);
+        MapWindowPoints(nullptr, Window().Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const RECT minus = placeOf(TLightF::kRemBut);
+    const RECT music = placeOf(TLightF::kMusicBut);
+    EXPECT_EQ(music.left, minus.left);
+    EXPECT_EQ(music.right - music.left, minus.right - minus.left);
+    // 232 against 192 in the box, at the screen's scale: 40 of the buttons' 25.
+    EXPECT_EQ(music.top - minus.top, MulDiv(40, minus.bottom - minus.top, 25));
+    EXPECT_EQ(Window().Hint(TLightF::kMusicBut), L"Music");
+
+    const std::filesystem::path song = std::filesystem::temp_directory_path() / L"ravelon-music-self-test.wav";
+    std::ofstream(song, std::ios::binary) << "RIFF";
+    bool asked = false;
+    formAnswers.push_back([&asked, &song](HWND form) {
+        asked = true;
+        SetWindowTextW(GetDlgItem(form, 100), song.wstring().c_str());
+        SetWindowTextW(GetDlgItem(form, 101), L"-40");
+        SendMessageW(form, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Key(TLightF::kGrid, 'M', true);
+    Pump();
+    EXPECT_TRUE(asked) << "Ctrl+M opens the form";
+    ASSERT_TRUE(Window().Timer().AttachedSong().has_value());
+    EXPECT_EQ(Window().Timer().AttachedSong()->offset, std::chrono::milliseconds(-40));
+    EXPECT_TRUE(Window().HasUnsavedChanges());
+    std::filesystem::remove(song);
+
+    // An interval set elsewhere moves the slider, as the command line's does.
+    CommandLine command;
+    command.interval = 40;
+    Window().UseCommandLine(command);
+    EXPECT_EQ(SendMessageW(Control(TLightF::kSpeedTrackBar), TBM_GETPOS, 0, 0), 40);
+
+    TapTempo::Clock::time_point now{};
+    Window().UseTapClock([&now] { return now; });
+    for (const int gap : {300, 320, 340}) {
+        now += std::chrono::milliseconds(gap);
+        Key(TLightF::kGrid, 'T');
+        Pump();
+    }
+    EXPECT_EQ(Window().Timer().Interval(), 330);
+    EXPECT_EQ(Text(TLightF::kTimeLabel), L"330");
+    EXPECT_EQ(SendMessageW(Control(TLightF::kSpeedTrackBar), TBM_GETPOS, 0, 0), 330);
+    // With Ctrl it is no tap.
+    now += std::chrono::milliseconds(100);
+    Key(TLightF::kGrid, 'T', true);
+    Pump();
+    now += std::chrono::milliseconds(100);
+    Key(TLightF::kGrid, 'T');
+    Pump();
+    EXPECT_EQ(Window().Timer().Interval(), 287) << "(320 + 340 + 200) / 3, rounded";
 }

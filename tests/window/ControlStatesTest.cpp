@@ -15,7 +15,7 @@ TEST(ControlStates, PlayingLocksWhatWouldResizeTheStepsOrChangeThePort)
         {Control::RemoveStep, true, false}, {Control::Examples, true, false}, {Control::Save, true, true},
         {Control::Invert, true, true},    {Control::Fill, true, true},      {Control::OnOff, true, true},
         {Control::Interval, true, true},  {Control::Grid, true, true},      {Control::About, true, true},
-        {Control::Exit, true, true},
+        {Control::Exit, true, true},      {Control::Music, true, false},
     };
     ASSERT_EQ(std::size(cases), kControlCount) << "every control has its row";
     const ControlStates stopped = ControlsFor(WindowMode::Stopped);

@@ -404,6 +404,7 @@ TEST_F(ModelFixture, AButtonOrItsKeyWorksOnlyWhileTheButtonIsEnabled)
         {Control::AddStep, [&] { return model.Steps().RowCount() == rows + 1; }},
         {Control::RemoveStep, [&] { return model.Steps().RowCount() == rows - 1; }},
         {Control::About, [&] { return view.informed.size() == informed + 1; }},
+        {Control::Music, [&] { return !view.forms.empty(); }},
     };
     for (const bool playing : {true, false}) {
         for (const Case& c : cases) {
@@ -414,6 +415,7 @@ TEST_F(ModelFixture, AButtonOrItsKeyWorksOnlyWhileTheButtonIsEnabled)
             rows = model.Steps().RowCount();
             second = model.Steps().StepToByte(2);
             informed = view.informed.size();
+            view.forms.clear();
             model.Press(c.control);
             model.StartStop(false);
             EXPECT_EQ(c.didIt(), ControlsFor(playing ? WindowMode::Playing : WindowMode::Stopped).Enabled(c.control));

@@ -106,6 +106,8 @@ TEST(WindowTexts, EveryControlHasItsWordsAndNoTwoShareAKey)
             keys.emplace_back(*mnemonic, text.control);
     }
     EXPECT_EQ(seen.size(), kControlCount) << "every control has its row";
+    // The grid's tap key presses no button.
+    keys.emplace_back(kTapTempoKey, Control::Grid);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_FALSE(ShortcutText(keys[i].first).empty());
         for (std::size_t j = i + 1; j < keys.size(); ++j)
@@ -121,6 +123,7 @@ TEST(WindowTexts, AScreenReaderHearsTheHintWithTheKeyOrTheControlsOwnDescription
         {Control::OnOff, "Start / Stop (F5)"},
         {Control::About, "About (Alt+A)"},     // the caption's letter
         {Control::Exit, "Quit (Ctrl+Q)"},      // a shortcut comes before the caption's letter
+        {Control::Music, "Music (Ctrl+M)"},
         {Control::Interval, "Interval in milliseconds"},  // read in place of the hint, spelt right
         {Control::PortList, "Parallel port the steps are played to"},
     };
