@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <span>
+
+struct FileFilter;
 
 class QWidget;
 
@@ -19,6 +22,9 @@ struct FileDialog {
         return choose ? choose(parent, filter, folder) : QString();
     }
 
+    // The model's filters as Qt's dialog takes them, each label followed by its patterns
+    // in both cases; StandardOpen's dialog shows the labels alone.
+    static QString NameFilters(std::span<const FileFilter> filters);
     static FileDialog StandardOpen(const QString& filter);
     static FileDialog StandardSave(const QString& filter);
 };

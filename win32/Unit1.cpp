@@ -796,12 +796,26 @@ void TLightF::RepaintGridNow()
 
 namespace {
 
-// The pattern files first and chosen, each label followed by its pattern, the list
-// ending in an empty label; Windows' names match either case.
-std::wstring DialogFilters()
+// Each label followed by its patterns, the list ending in an empty label; Windows' names
+// match either case. Save's: the pattern files first and chosen, then all files.
+std::wstring SaveDialogFilters()
 {
     using namespace std::string_literals;
     return Widen(std::string(kPatternFilesLabel)) + L"\0*.r\0"s + Widen(std::string(kAllFilesLabel)) + L"\0*.*\0\0"s;
+}
+
+// Open's, as the model lists them; "*" is every name, which Windows' dialog writes "*.*".
+std::wstring OpenDialogFilterText()
+{
+    std::wstring text;
+    for (const FileFilter& filter : OpenDialogFilters()) {
+        text += Widen(std::string(filter.label)) + L'\0';
+        std::wstring patterns;
+        for (const std::string_view pattern : filter.patterns)
+            patterns += (patterns.empty() ? L"" : L";") + (pattern == "*" ? std::wstring(L"*.*") : Widen(std::string(pattern)));
+        text += patterns + L'\0';
+    }
+    return text + L'\0';
 }
 
 std::string ChooseFile(HWND owner, const std::string& folder, bool save, const std::string& proposed = {})
@@ -814,7 +828,7 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save, const s
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    const std::wstring filters = DialogFilters();
+    const std::wstring filters = save ? SaveDialogFilters() : OpenDialogFilterText();
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();

@@ -16,7 +16,7 @@
 struct CommandLine {
     enum class Action { ShowWindow, Help, Version, ListPorts, Mistake };
     Action action = Action::ShowWindow;
-    // The pattern file to load at start, as given (the system's bytes on Linux, UTF-8 on
+    // The pattern file or show (".rshow") to load at start, as given (the system's bytes on Linux, UTF-8 on
     // Windows), or "".
     std::string file;
     // --output: the network output to play to in this run, not remembered.

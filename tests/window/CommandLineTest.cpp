@@ -58,6 +58,8 @@ TEST(CommandLine, EachCommandLineIsOneActionWithItsAnswerAndExitCode)
     const Case cases[] = {
         {{}, true, Action::ShowWindow, "", "", 0, "", ""},
         {{"song.r"}, true, Action::ShowWindow, "song.r", "", 0, "", ""},
+        // A show is a file like a pattern: the window tells them apart as it loads.
+        {{"Opening.RShow", "--interval", "40"}, true, Action::ShowWindow, "Opening.RShow", "", 0, "", ""},
         // A file name is the system's bytes, UTF-8 or not.
         {{"inv\xff.r"}, true, Action::ShowWindow, "inv\xff.r", "", 0, "", ""},
         {{"-"}, true, Action::ShowWindow, "-", "", 0, "", ""},
@@ -148,7 +150,7 @@ TEST(CommandLine, SongIntervalAndOffsetAreReadOrRefusedWithTheUsage)
         EXPECT_EQ(command.offset, c.offset);
     }
     const std::string help = HelpText("ravelon");
-    for (const char* option : {"--music <SONG>", "--interval <MS>", "--offset <MS>"})
+    for (const char* option : {"--music <SONG>", "--interval <MS>", "--offset <MS>", "(NAME.rshow)"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
