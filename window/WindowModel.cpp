@@ -326,7 +326,7 @@ bool WindowModel::LoadSteps(const std::string& patternFile, const std::string& o
         view_.ShowExample(chosenExample_);
     }
     if (const auto warning = LoadWarning(result, view_.DisplayText(patternFile), view_.DisplayText(result.reason)))
-        view_.Warn(shownShow.empty() ? *warning : ShowPatternWarning(shownShow, *warning));
+        view_.Warn(shownShow.empty() || loaded ? *warning : ShowPatternWarning(shownShow, *warning));
     return loaded;
 }
 

@@ -76,6 +76,7 @@ TEST(ShowFile, NamesAreRelativeBelowTheShowsFolderAndAbsoluteElsewhere)
 {
     ScratchFolder folder;
     const std::string show = folder.Name("shows/K\xC3\xBCr.rshow");
+    const auto absolute = [&folder](const std::string& name) { return SystemName(AbsolutePath(folder.Name(name))); };
     struct Case {
         std::string path;
         std::optional<std::string> value;
@@ -84,8 +85,8 @@ TEST(ShowFile, NamesAreRelativeBelowTheShowsFolderAndAbsoluteElsewhere)
         {folder.Name("shows/a.r"), "a.r"},
         {folder.Name("shows/songs/Lied \xC3\xA9t\xC3\xA9.flac"), "songs/Lied \xC3\xA9t\xC3\xA9.flac"},
         {folder.Name("shows/songs/../b.r"), "b.r"},
-        {folder.Name("music/s.wav"), folder.Name("music/s.wav")},
-        {folder.Name("shows-other/s.wav"), folder.Name("shows-other/s.wav")},
+        {folder.Name("music/s.wav"), absolute("music/s.wav")},
+        {folder.Name("shows-other/s.wav"), absolute("shows-other/s.wav")},
         // Names a line of the show cannot hold as they are.
         {folder.Name("shows/caf\xE9.wav"), std::nullopt},
         {folder.Name("shows/two\nlines.wav"), std::nullopt},

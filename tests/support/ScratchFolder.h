@@ -29,7 +29,7 @@ struct ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    // `name` is UTF-8, and may hold folders, which are made.
+    // `name` is UTF-8 (Name's need not be), and may hold folders, which are made.
     std::string Write(const std::string& name, const std::string& bytes) const
     {
         const std::filesystem::path file = At(name);
@@ -37,7 +37,8 @@ struct ScratchFolder {
         std::ofstream(file, std::ios::binary) << bytes;
         return Utf8(file);
     }
-    std::string Name(const std::string& name) const { return Utf8(At(name)); }
+    // Joined as text, so that a name that is not UTF-8 goes through as it is.
+    std::string Name(const std::string& name) const { return Utf8(path / "") + name; }
     std::string Read(const std::string& name) const
     {
         std::ifstream in(At(name), std::ios::binary);
@@ -45,7 +46,7 @@ struct ScratchFolder {
     }
     std::filesystem::path At(const std::string& name) const
     {
-        return (path / std::filesystem::path(std::u8string(name.begin(), name.end()))).lexically_normal();
+        return path / std::filesystem::path(std::u8string(name.begin(), name.end()));
     }
 
     std::filesystem::path path;
