@@ -4,6 +4,7 @@
 #include "core/WholeNumber.h"
 #include "core/Version.h"
 #include "patterns/ConfigFolder.h"
+#include "patterns/ShowFile.h"
 #include "playback/DevicePorts.h"
 #include "playback/HostLookup.h"
 #include "playback/HostNames.h"
@@ -238,12 +239,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             command.music = *read.music;
         }
         if (read.offset) {
-            if (!read.music)
-                return Mistake("--offset places the steps in a song: it needs --music.");
+            if (!read.music && !IsShowFileName(command.file))
+                return Mistake("--offset places the steps in a song: it needs --music or a show.");
             const std::optional<int> offset = ReadWholeNumber(*read.offset, -kLargestOffset, kLargestOffset);
             if (!offset)
                 return Mistake("--offset takes a whole number of milliseconds, negative or not, not '" + *read.offset + "'.");
             command.offset = *offset;
+            command.offsetGiven = true;
         }
     }
     return command;
@@ -273,7 +275,8 @@ std::string HelpText(std::string_view program)
            "Arguments:\n"
            "  FILE            A pattern file (NAME.r) to load at start, or a show\n"
            "                  (NAME.rshow): a pattern with its song, interval and offset.\n"
-           "                  --interval and --music given with a show win over its own.\n";
+           "                  --interval, --music and --offset given with a show win over\n"
+           "                  its own.\n";
 }
 
 std::string VersionText()

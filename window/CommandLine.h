@@ -28,6 +28,8 @@ struct CommandLine {
     // --offset: where step 1 starts in the song, in ms; negative when the steps start
     // before the song does.
     int offset = 0;
+    // Whether --offset was given: with a show and no --music, it moves the show's song.
+    bool offsetGiven = false;
     // What was wrong with the command line, for Mistake.
     std::string mistake;
 };

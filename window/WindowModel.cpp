@@ -357,6 +357,8 @@ void WindowModel::LoadShow(const std::string& showFile)
     if (command && command->file == showFile) {
         command->file.clear();
         UseCommandLine(*command);
+        if (command->offsetGiven && command->music.empty() && AttachedSong())
+            AttachSong(Player::Song{AttachedSong()->fileName, std::chrono::milliseconds(command->offset)}, false);
     }
     if (const auto& attached = AttachedSong()) {
         if (const std::string why = checkSong_(attached->fileName); !why.empty())

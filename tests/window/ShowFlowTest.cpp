@@ -191,14 +191,22 @@ TEST_F(ShowFixture, TheCommandLinesIntervalAndSongWinOverItsShow)
 {
     folder.Write("one.r", "\x07");
     const std::string show = folder.Write("Show.rshow", "pattern = one.r\nmusic = a.wav\ninterval = 40\noffset = 5\n");
-    model.UseCommandLine(ParseCommandLine({show, "--interval", "250"}));
+    model.UseCommandLine(ParseCommandLine({show, "--interval", "250", "--offset", "-23"}));
     model.Load(show);
     EXPECT_EQ(model.Timer().Interval(), 250);
     ASSERT_TRUE(model.AttachedSong());
     EXPECT_EQ(model.AttachedSong()->fileName, Absolute("a.wav"));
+    EXPECT_EQ(model.AttachedSong()->offset, std::chrono::milliseconds(-23));
     // Only as it starts: opened again later, the show is the show.
     model.Load(show);
     EXPECT_EQ(model.Timer().Interval(), 40);
+    EXPECT_EQ(model.AttachedSong()->offset, std::chrono::milliseconds(5));
+
+    // A song given on the command line takes the show's place, with its own offset.
+    model.UseCommandLine(ParseCommandLine({show, "--music", "b.wav"}));
+    model.Load(show);
+    EXPECT_EQ(model.AttachedSong()->fileName, "b.wav");
+    EXPECT_EQ(model.AttachedSong()->offset, std::chrono::milliseconds(0));
 }
 
 TEST(OpenDialog, OffersBothKindsOfFileFirstThenEachThenAll)
