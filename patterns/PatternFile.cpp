@@ -1,9 +1,6 @@
 #include "patterns/PatternFile.h"
 
 #include "core/SystemHandle.h"
-#include "patterns/FileOverwrite.h"
-#include "patterns/FileReplacement.h"
-#include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
 
 #include <algorithm>
@@ -17,13 +14,9 @@ std::size_t ChunkBytes(const FileProgress& progress)
     return std::max<std::size_t>(progress.chunkBytes, 1);
 }
 
-// What WriteSteps returns when the progress report asked it to stop; no system's error code.
-constexpr int kCancelled = -1;
-
-// Writes the steps chunk by chunk to a FileReplacement or a FileOverwrite, and commits.
-// Only a replacement can stop part way without harm: its old file is untouched until the commit.
-template <typename Destination>
-int WriteSteps(const StepTable& table, Destination& destination, const FileProgress& progress, bool mayStop)
+// Writes the steps chunk by chunk. Only a replacement can stop part way without harm: its
+// old file is untouched until the commit.
+int WriteSteps(const StepTable& table, const SaveSink& sink, const FileProgress& progress, bool mayStop)
 {
     const std::int64_t steps = table.RowCount() - 1;
     std::vector<std::uint8_t> chunk(std::min<std::size_t>(ChunkBytes(progress), static_cast<std::size_t>(std::max<std::int64_t>(steps, 1))));
@@ -31,13 +24,13 @@ int WriteSteps(const StepTable& table, Destination& destination, const FileProgr
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), steps - done));
         const auto bytes = std::span(chunk).first(count);
         table.CopyStepBytes(static_cast<int>(done + 1), bytes);
-        if (const int error = destination.Write(bytes); error != 0)
+        if (const int error = sink(bytes); error != 0)
             return error;
         done += static_cast<std::int64_t>(count);
         if (progress.advanced && !progress.advanced(done, steps) && mayStop)
-            return kCancelled;
+            return kSaveCancelled;
     }
-    return destination.Commit();
+    return 0;
 }
 
 // A file whose length is 0 is either empty or one the system makes as it is read
@@ -149,48 +142,5 @@ LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t to
 
 SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, const FileProgress& progress)
 {
-    const auto failed = [&fileName](int error, bool damaged = false) {
-        return SaveResult{false, fileName, ErrorText(error), damaged, error == NotPlainFileError()};
-    };
-    // The system finds the file a plain write would reach, through any links, so a link
-    // keeps pointing at the pattern and a link to nothing yet gets its target.
-    std::string target;
-    if (const int error = FindSaveTarget(fileName, target); error != 0)
-        return failed(error);
-    const std::size_t nameStart = FileNameStart(target);
-    const std::string name = target.substr(nameStart);
-    Folder folder;
-    if (const int error = OpenFolder(target.substr(0, nameStart), folder); error != 0)
-        return failed(error);
-    FileFacts old;
-    if (const int error = LookUp(folder, name, old); error != 0)
-        return failed(error);
-    // Only a regular file is ever replaced: a device or a pipe put there meanwhile stays.
-    if (old.exists && !old.plain)
-        return failed(NotPlainFileError());
-    // Renaming needs only the folder's permission; the file's own says whether it may change.
-    if (old.exists && old.writeRefusal != 0)
-        return failed(old.writeRefusal);
-    {
-        // A folder may refuse the new file, or (sticky, as /tmp is) refuse replacing a
-        // file of another user that this user may still write: then the file is
-        // written in place, as a plain write would write it.
-        FileReplacement replacement(folder, name, old);
-        int error = replacement.Error();
-        if (error == 0) {
-            error = WriteSteps(table, replacement, progress, true);
-            if (error == 0)
-                return {true, fileName, {}};
-            if (error == kCancelled)
-                return {false, fileName, {}, false, false, true};
-            if (!replacement.ReplaceRefused())
-                return failed(error);
-        }
-        if (!RefusesNewFiles(error) || !old.exists || !old.plain || old.links != 1)
-            return failed(error);
-    }
-    FileOverwrite overwrite(folder, name);
-    if (const int failure = WriteSteps(table, overwrite, progress, false); failure != 0)
-        return failed(failure, overwrite.Damaged());
-    return {true, fileName, {}};
+    return SaveSafely(fileName, [&](const SaveSink& sink, bool mayStop) { return WriteSteps(table, sink, progress, mayStop); });
 }

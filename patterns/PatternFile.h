@@ -10,6 +10,7 @@
 #include "core/StepTable.h"
 #include "core/SystemHandle.h"
 #include "patterns/FileProgress.h"
+#include "patterns/SafeSave.h"
 
 #include <cstdint>
 #include <string>
@@ -36,18 +37,6 @@ struct LoadResult {
     std::string reason;      // the system's reason, for NotOpened and ReadFailed (UTF-8 on Windows)
 };
 
-struct SaveResult {
-    bool saved = false;
-    std::string fileName;
-    std::string reason;  // the system's reason when not saved (UTF-8 on Windows)
-    // Not saved, and the old file is no longer whole: it was being written in place (see SavePatternFile).
-    bool oldFileDamaged = false;
-    // Not saved: the name is a device, a pipe, a socket or the like, which stays as it is.
-    bool notPlainFile = false;
-    // Not saved: the progress report asked to stop, and the old file is as it was.
-    bool cancelled = false;
-};
-
 // File names are as SystemFiles.h describes: UTF-8 on Windows.
 
 // Replaces the steps with those of the file: byte k goes to step k, the row count
@@ -64,17 +53,6 @@ LoadResult LoadPatternFile(StepTable& table, const std::string& fileName, const 
 // reads into a copy.
 LoadResult ReadPatternSteps(StepTable& table, NativeHandle file, std::int64_t totalSteps = 0, const FileProgress& progress = {});
 
-// Writes every step, one byte each, as a plain write to the name would, but safer:
-// - the new file is written beside the old one and renamed over it once complete and
-//   on the disk, so the old file stays whole if anything fails; it keeps the old
-//   file's permissions, and its owner and group where this process may give them;
-// - a file this process may not write is refused, as a plain write would be;
-// - a symbolic link stays, and its target is written, created if it does not exist;
-//   links are followed by the system, with its own rules, so a save reaches exactly
-//   the file a plain write would, and is refused where that write would be;
-// - only a regular file is written: a device, pipe, socket or folder is refused;
-// - a writable file in a folder that takes no new files is written in place: a
-//   failure part way then leaves it incomplete, which the result says. A file with
-//   other names (hard links) is never written in place: it is replaced or not saved,
-//   and its other names keep the old contents.
+// Writes every step, one byte each, by the safe-save rules of SafeSave.h. The
+// progress report may cancel a save that replaces its file, never one written in place.
 SaveResult SavePatternFile(const StepTable& table, const std::string& fileName, const FileProgress& progress = {});

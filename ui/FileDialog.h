@@ -2,9 +2,12 @@
 // A file dialog with its filters behind a replaceable function: the program asks
 // Qt's standard dialog, tests answer for the user.
 
+#include "window/FileFilter.h"
+
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -20,9 +23,9 @@ struct FileDialog {
         return choose ? choose(parent, filter, folder) : QString();
     }
 
+    // The model's filters as Qt's dialog takes them, each label followed by its patterns
+    // in both cases; StandardOpen's dialog shows the labels alone.
+    static QString NameFilters(const std::vector<FileFilter>& filters);
     static FileDialog StandardOpen(const QString& filter);
     static FileDialog StandardSave(const QString& filter);
-    // An Open dialog whose list shows each kind by its name alone ("Songs"), where a kind
-    // has more patterns than the list could show.
-    static FileDialog StandardOpenByKind(const QString& filter);
 };

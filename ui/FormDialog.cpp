@@ -1,5 +1,6 @@
 #include "ui/FormDialog.h"
 
+#include "ui/FileDialog.h"
 #include "window/WindowTexts.h"
 
 #include <QComboBox>
@@ -12,23 +13,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
-
-namespace {
-
-// The kinds as Qt's dialog takes them: "Songs (*.wav *.WAV)", one after another.
-QString QtFilters(const std::vector<FileFilter>& filters)
-{
-    QStringList kinds;
-    for (const FileFilter& filter : filters) {
-        QStringList patterns;
-        for (const std::string& pattern : filter.patterns)
-            patterns.append(QString::fromStdString(pattern));
-        kinds.append(QString::fromStdString(filter.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-    }
-    return kinds.join(QStringLiteral(";;"));
-}
-
-} // namespace
 
 FormDialog::FormDialog(QWidget* parent, Form form)
     : QDialog(parent)
@@ -52,7 +36,7 @@ FormDialog::FormDialog(QWidget* parent, Form form)
             auto* browse = new QPushButton(QString::fromUtf8(kBrowseLabel), this);
             // Enter in the form still means OK, wherever the focus was last.
             browse->setAutoDefault(false);
-            const QString filters = QtFilters(field.filters);
+            const QString filters = FileDialog::NameFilters(field.filters);
             connect(browse, &QPushButton::clicked, this, [this, line, filters] {
                 const QString chosen = ChooseFile ? ChooseFile(this, filters, line->text()) : QString();
                 if (!chosen.isEmpty())

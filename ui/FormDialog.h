@@ -35,7 +35,7 @@ public:
     // The "Browse…" button of each file's line, in the fields' order.
     std::vector<QPushButton*> BrowseButtons() const { return browse_; }
     // The dialog Browse opens, with the field's filters; tests answer for the user.
-    FileDialog::Chooser ChooseFile = FileDialog::StandardOpenByKind({}).choose;
+    FileDialog::Chooser ChooseFile = FileDialog::StandardOpen({}).choose;
 
 private:
     void Press(Form::Press press);

@@ -156,9 +156,8 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     recoveryTimer_->setSingleShot(true);
     connect(recoveryTimer_, &QTimer::timeout, this, [this] { model_->KeepRecoveryCopy(); });
     ImageList = Glyphs::ImageList();
-    const QString filters = QString::fromStdString(PatternDialogFilters());
-    OpenDialog = FileDialog::StandardOpen(filters);
-    SaveDialog = FileDialog::StandardSave(filters);
+    OpenDialog = FileDialog::StandardOpen(FileDialog::NameFilters(OpenDialogFilters()));
+    SaveDialog = FileDialog::StandardSave(QString::fromStdString(PatternDialogFilters()));
     Boxes = MessageBoxes::Standard();
 
     setWindowTitle(QString::fromStdString(WindowCaption()));

@@ -1,6 +1,7 @@
 #include "win32/FormDialog.h"
 
 #include "win32/ComApartment.h"
+#include "win32/DialogFilters.h"
 #include "win32/WideText.h"
 #include "window/WindowTexts.h"
 
@@ -103,16 +104,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 std::string ChooseFormFile(HWND owner, const FormField& field, const std::string& current)
 {
-    // Each kind's label, then its patterns joined by ";", the list ending in an empty label.
-    std::wstring filters;
-    for (const FileFilter& filter : field.filters) {
-        filters += Widen(filter.label);
-        filters += L'\0';
-        for (std::size_t i = 0; i < filter.patterns.size(); ++i)
-            filters += (i ? L";" : L"") + Widen(filter.patterns[i]);
-        filters += L'\0';
-    }
-    filters += L'\0';
+    const std::wstring filters = DialogFilterText(field.filters);
     std::wstring name(32768, L'\0');
     const std::wstring start = Widen(current);
     if (start.size() < name.size())

@@ -4,6 +4,7 @@
 #include "patterns/PatternFileName.h"
 #include "playback/DevicePorts.h"
 #include "win32/ComApartment.h"
+#include "win32/DialogFilters.h"
 #include "win32/DrawnList.h"
 #include "win32/FlatButton.h"
 #include "win32/FormDialog.h"
@@ -811,9 +812,9 @@ void TLightF::RepaintGridNow()
 
 namespace {
 
-// The pattern files first and chosen, each label followed by its pattern, the list
-// ending in an empty label; Windows' names match either case.
-std::wstring DialogFilters()
+// Each label followed by its patterns, the list ending in an empty label; Windows' names
+// match either case. Save's: the pattern files first and chosen, then all files.
+std::wstring SaveDialogFilters()
 {
     using namespace std::string_literals;
     return Widen(std::string(kPatternFilesLabel)) + L"\0*.r\0"s + Widen(std::string(kAllFilesLabel)) + L"\0*.*\0\0"s;
@@ -829,7 +830,7 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save, const s
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    const std::wstring filters = DialogFilters();
+    const std::wstring filters = save ? SaveDialogFilters() : DialogFilterText(OpenDialogFilters());
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();

@@ -1,19 +1,20 @@
 #include "window/CommandLine.h"
 
 #include "core/SystemError.h"
+#include "core/SongOffset.h"
+#include "core/WholeNumber.h"
 #include "core/Version.h"
 #include "patterns/ConfigFolder.h"
+#include "patterns/ShowFile.h"
 #include "playback/DevicePorts.h"
 #include "playback/HostLookup.h"
 #include "playback/HostNames.h"
 #include "playback/NetworkOutputUrl.h"
 #include "playback/Player.h"
 #include "window/NetworkSettings.h"
-#include "window/SongOffset.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -129,18 +130,6 @@ std::string Joined(const std::vector<std::string>& words)
     return joined;
 }
 
-// A whole number of milliseconds from `least` to `most`, in plain decimal digits with
-// an optional minus sign; nothing for anything else ("12ms", "1e3", " 5", "+5").
-std::optional<int> ReadMilliseconds(const std::string& text, int least, int most)
-{
-    int value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < least || value > most)
-        return std::nullopt;
-    return value;
-}
-
 CommandLine Mistake(std::string mistake)
 {
     CommandLine command;
@@ -238,7 +227,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             command.output = output.address;
         }
         if (read.interval) {
-            command.interval = ReadMilliseconds(*read.interval, Player::kMinInterval, Player::kMaxInterval);
+            command.interval = ReadWholeNumber(*read.interval, Player::kMinInterval, Player::kMaxInterval);
             if (!command.interval)
                 return Mistake("--interval takes a whole number of milliseconds from 1 to 1000, not '" + *read.interval + "'.");
         }
@@ -248,12 +237,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             command.music = *read.music;
         }
         if (read.offset) {
-            if (!read.music)
-                return Mistake("--offset places the steps in a song: it needs --music.");
-            const std::optional<int> offset = ReadMilliseconds(*read.offset, -kLargestSongOffset, kLargestSongOffset);
+            if (!read.music && !IsShowFileName(command.file))
+                return Mistake("--offset places the steps in a song: it needs --music or a show.");
+            const std::optional<int> offset = ReadWholeNumber(*read.offset, -kLargestSongOffset, kLargestSongOffset);
             if (!offset)
                 return Mistake("--offset takes a whole number of milliseconds, negative or not, not '" + *read.offset + "'.");
             command.offset = *offset;
+            command.offsetGiven = true;
         }
     }
     return command;
@@ -281,7 +271,10 @@ std::string HelpText(std::string_view program)
            "                  the steps before the song (default 0).\n"
            "\n"
            "Arguments:\n"
-           "  FILE            A pattern file to load at start.\n";
+           "  FILE            A pattern file (NAME.r) to load at start, or a show\n"
+           "                  (NAME.rshow): a pattern with its song, interval and offset.\n"
+           "                  --interval, --music and --offset given with a show win over\n"
+           "                  its own.\n";
 }
 
 std::string VersionText()

@@ -16,7 +16,7 @@
 struct CommandLine {
     enum class Action { ShowWindow, Help, Version, ListPorts, Mistake };
     Action action = Action::ShowWindow;
-    // The pattern file to load at start, as given (the system's bytes on Linux, UTF-8 on
+    // The pattern file or show (".rshow") to load at start, as given (the system's bytes on Linux, UTF-8 on
     // Windows), or "".
     std::string file;
     // --output: the network output to play to in this run, not remembered.
@@ -28,6 +28,8 @@ struct CommandLine {
     // --offset: where step 1 starts in the song, in ms; negative when the steps start
     // before the song does.
     int offset = 0;
+    // Whether --offset was given: with a show and no --music, it moves the show's song.
+    bool offsetGiven = false;
     // What was wrong with the command line, for Mistake.
     std::string mistake;
 };

@@ -1,10 +1,10 @@
 #include "window/MusicForm.h"
 
+#include "core/SongOffset.h"
+#include "core/WholeNumber.h"
+#include "patterns/SystemPath.h"
 #include "playback/SongReader.h"
-#include "window/SongOffset.h"
 
-#include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -20,17 +20,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-std::filesystem::path PathOf(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string OffsetProblem(const std::string& typed)
 {
     return "The offset must be a whole number of milliseconds from " + std::to_string(-kLargestSongOffset) + " to "
@@ -44,14 +33,8 @@ std::vector<FileFilter> SongFileFilters()
     std::vector<FileFilter> filters;
     FileFilter songs{"Songs", {}};
     for (const SongFormat& format : SongFormats()) {
-        for (const std::string_view extension : format.extensions) {
-            // Names of either case: a file system that tells them apart still shows "SONG.MP3".
-            std::string upper(extension);
-            for (char& c : upper)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string_view extension : format.extensions)
             songs.patterns.push_back("*." + std::string(extension));
-            songs.patterns.push_back("*." + upper);
-        }
     }
     if (!songs.patterns.empty())
         filters.push_back(std::move(songs));
@@ -86,17 +69,13 @@ MusicChoice MusicFromForm(const Form::Values& values)
         return {std::nullopt, "The form is incomplete."};
     const std::string file = Trimmed(values[kFile]);
     const std::string offsetText = Trimmed(values[kOffset]);
-    int offset = 0;
-    if (!offsetText.empty()) {
-        const char* const end = offsetText.data() + offsetText.size();
-        const auto [stop, error] = std::from_chars(offsetText.data(), end, offset);
-        if (error != std::errc() || stop != end || offset < -kLargestSongOffset || offset > kLargestSongOffset)
-            return {std::nullopt, OffsetProblem(values[kOffset])};
-    }
+    const std::optional<int> offset = offsetText.empty() ? 0 : ReadWholeNumber(offsetText, -kLargestSongOffset, kLargestSongOffset);
+    if (!offset)
+        return {std::nullopt, OffsetProblem(values[kOffset])};
     if (file.empty())
         return {};
+    const std::filesystem::path path = AbsolutePath(file);
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(PathOf(file), error).lexically_normal();
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found)
         return {std::nullopt, "There is no file of that name: choose the song with Browse\u2026"};
@@ -104,5 +83,5 @@ MusicChoice MusicFromForm(const Form::Values& values)
         return {std::nullopt, "The song's file cannot be reached: " + error.message() + "."};
     if (std::filesystem::is_directory(status))
         return {std::nullopt, "That is a folder: choose a song's file in it."};
-    return {Player::Song{Utf8(path), std::chrono::milliseconds(offset)}, {}};
+    return {Player::Song{SystemName(path), std::chrono::milliseconds(*offset)}, {}};
 }

@@ -4,6 +4,7 @@
 #include "patterns/FileReplacement.h"
 #include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
+#include "patterns/WholeFile.h"
 #include "playback/NetworkOutputUrl.h"
 
 #include <algorithm>
@@ -34,31 +35,6 @@ std::string_view WithoutLineEnd(std::string_view line)
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.remove_suffix(1);
     return line;
-}
-
-// The whole file, or nothing where it is larger than the limit (`tooLarge`): a part of
-// it would read as a different list.
-int ReadWhole(const std::string& name, std::string& text, bool& tooLarge)
-{
-    SystemHandle file;
-    std::int64_t size = 0;
-    if (const int error = OpenPlainFileForReading(name, file, size); error != 0)
-        return error;
-    text.clear();
-    tooLarge = size > kMaxNetworkSettingsSize;
-    std::vector<std::uint8_t> chunk(16 * 1024);
-    while (!tooLarge) {
-        std::size_t got = 0;
-        if (const int error = ReadSome(file.Get(), chunk, got); error != 0)
-            return error;
-        if (got == 0)
-            return 0;
-        // Counted as it is read: the file may have grown since its size was asked.
-        tooLarge = static_cast<std::int64_t>(text.size() + got) > kMaxNetworkSettingsSize;
-        text.append(reinterpret_cast<const char*>(chunk.data()), got);
-    }
-    text.clear();
-    return 0;
 }
 
 } // namespace
@@ -191,7 +167,7 @@ int ReadNetworkSettingsIn(const std::string& folder, ReadNetworkSettings& read)
         return 0;
     std::string text;
     bool tooLarge = false;
-    if (const int error = ReadWhole(folder + "/" + name, text, tooLarge); error != 0)
+    if (const int error = ReadWholeFile(folder + "/" + name, kMaxNetworkSettingsSize, text, tooLarge); error != 0)
         return error;
     if (tooLarge) {
         read.refusal = ReadNetworkSettings::Refusal::TooLarge;

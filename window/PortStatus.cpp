@@ -19,8 +19,9 @@ void PortStatus::ShowMessageLine()
 {
     // The port's failure (or the note while there is none), then the song's.
     std::string line = shownProblem_.empty() ? note_ : shownProblem_;
-    if (!soundProblem_.empty())
-        line += (line.empty() ? "" : "\n") + soundProblem_;
+    const std::string& song = soundProblem_.empty() ? songNote_ : soundProblem_;
+    if (!song.empty())
+        line += (line.empty() ? "" : "\n") + song;
     view_.ShowPortProblem(line);
 }
 
@@ -113,6 +114,16 @@ void PortStatus::ReportSound(const SongLink::Problem& problem)
         if (!soundProblem_.empty())
             view_.Announce(soundProblem_);
     }
+}
+
+void PortStatus::SongNote(std::string note)
+{
+    if (note == songNote_)
+        return;
+    songNote_ = std::move(note);
+    ShowMessageLine();
+    if (!songNote_.empty())
+        view_.Announce(songNote_);
 }
 
 void PortStatus::ShowProblem(const std::string& text)

@@ -49,6 +49,10 @@ public:
     // What the latest look found of the run's song: why it cannot be heard, shown while
     // it cannot, under the port's own failure; told on the terminal like it.
     void ReportSound(const SongLink::Problem& problem);
+    // Why the attached song cannot be heard, found before it plays (a show's song that is
+    // missing or cannot be decoded here), or "": shown where the run's own sound failure
+    // goes, while there is none.
+    void SongNote(std::string note);
 
 private:
     void ShowHint();
@@ -81,5 +85,6 @@ private:
     // The song's failures of this run already told of, and the one shown while the song is down.
     std::uint32_t reportedSoundFailures_ = 0;
     std::string soundProblem_;
+    std::string songNote_;
     std::string droppedNote_;
 };

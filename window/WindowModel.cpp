@@ -3,44 +3,39 @@
 #include "core/Examples.h"
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
+#include "patterns/ShowFile.h"
 #include "patterns/SystemFiles.h"
+#include "patterns/SystemPath.h"
+#include "playback/SongReader.h"
 #include "window/MusicForm.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <utility>
 
 namespace {
 
-// A file's folder and name as the system names them, through the path type in UTF-8 so
-// that Windows' names survive the trip whatever the ANSI code page.
-std::filesystem::path PathOf(const std::string& fileName)
-{
-    const std::u8string_view utf8(reinterpret_cast<const char8_t*>(fileName.data()), fileName.size());
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(utf8), error);
-    if (error)
-        path = std::filesystem::path(utf8);
-    return path.lexically_normal();
-}
-
-std::string Utf8(const std::u8string& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 std::string FolderOf(const std::string& fileName)
 {
-    return Utf8(PathOf(fileName).parent_path().u8string());
+    return SystemName(AbsolutePath(fileName).parent_path());
 }
 
 std::string NameOf(const std::string& fileName)
 {
-    return Utf8(PathOf(fileName).filename().u8string());
+    return SystemName(AbsolutePath(fileName).filename());
 }
+
+// Opens the song as a run would, and lets it go.
+std::string SongProblem(const std::string& fileName)
+{
+    const OpenedSong opened = OpenSong(fileName);
+    return opened.reader ? std::string() : opened.problem;
+}
+
+// The show's interval is the slider's.
+static_assert(kShowIntervalRange.least == Player::kMinInterval && kShowIntervalRange.most == Player::kMaxInterval);
 
 } // namespace
 
@@ -56,6 +51,7 @@ WindowModel::WindowModel(WindowView& view, PortOpener openPort, Player::TimerFac
             return nullptr;
         return heldOutput_.SameStream(output);
     })
+    , checkSong_(SongProblem)
 {
 }
 
@@ -131,6 +127,8 @@ void WindowModel::PortPicked(int index)
 
 void WindowModel::UseCommandLine(const CommandLine& command)
 {
+    if (IsShowFileName(command.file))
+        commandLine_ = command;
     if (command.interval)
         ChangeInterval(*command.interval);
     if (!command.music.empty())
@@ -140,6 +138,8 @@ void WindowModel::UseCommandLine(const CommandLine& command)
 void WindowModel::AttachSong(std::optional<Player::Song> song, bool byUser)
 {
     player_.UseSong(std::move(song));
+    // What was found of the song before goes with it.
+    portStatus_.SongNote({});
     if (byUser)
         MarkUnsaved();
 }
@@ -340,21 +340,67 @@ void WindowModel::Load(const std::string& fileName)
         return;
     lastFolder_ = FolderOf(fileName);
     lastName_ = NameOf(fileName);
+    if (IsShowFileName(fileName))
+        LoadShow(fileName);
+    else if (LoadSteps(fileName, fileName, {}))
+        showLines_.clear();
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
+}
+
+bool WindowModel::LoadSteps(const std::string& patternFile, const std::string& origin, const std::string& shownShow)
+{
     const LoadResult result = DoFileWork(FileWork::Load, [&](const FileProgress& progress) {
-        LoadResult loaded = LoadPatternFile(steps_, fileName, progress);
+        LoadResult loaded = LoadPatternFile(steps_, patternFile, progress);
         view_.StepsChanged();
         return loaded;
     });
-    if (result.status == LoadStatus::Loaded || result.status == LoadStatus::ChangedWhileRead) {
-        MarkKept(fileName);
+    const bool loaded = result.status == LoadStatus::Loaded || result.status == LoadStatus::ChangedWhileRead;
+    if (loaded) {
+        MarkKept(origin);
         // The steps are the file's now: any example can be chosen again.
         chosenExample_ = -1;
         view_.ShowExample(chosenExample_);
     }
-    if (const auto warning = LoadWarning(result, view_.DisplayText(fileName), view_.DisplayText(result.reason)))
-        view_.Warn(*warning);
-    if (std::exchange(closeAfterWork_, false))
-        RequestClose();
+    if (const auto warning = LoadWarning(result, view_.DisplayText(patternFile), view_.DisplayText(result.reason)))
+        view_.Warn(shownShow.empty() || loaded ? *warning : ShowPatternWarning(shownShow, *warning));
+    return loaded;
+}
+
+void WindowModel::LoadShow(const std::string& showFile)
+{
+    std::optional<CommandLine> command = std::exchange(commandLine_, std::nullopt);
+    const ReadShow read = ReadShowFile(showFile);
+    const std::string shownShow = view_.DisplayText(showFile);
+    if (read.status != ReadShow::Status::Read) {
+        view_.Warn(ShowReadWarning(read, shownShow, view_.DisplayText(read.reason)));
+        return;
+    }
+    // The steps first: a pattern that cannot be loaded leaves the interval and the song too.
+    const ShowEntries& show = read.entries;
+    if (!LoadSteps(ShowPathFromValue(showFile, show.pattern), showFile, shownShow))
+        return;
+    showLines_ = show.lines;
+    // Save proposes the pattern beside the show, which it writes again with it.
+    lastName_ = NameOf(WithPatternExtension(showFile));
+    if (show.interval)
+        ChangeInterval(*show.interval);
+    std::optional<Player::Song> song;
+    if (!show.music.empty())
+        song = Player::Song{ShowPathFromValue(showFile, show.music), std::chrono::milliseconds(show.offset.value_or(0))};
+    AttachSong(song, false);
+    // Started with this show: what its command line gave besides wins. (Without its file,
+    // which this is.)
+    if (command && command->file == showFile) {
+        command->file.clear();
+        UseCommandLine(*command);
+        if (command->offsetGiven && command->music.empty() && AttachedSong())
+            AttachSong(Player::Song{AttachedSong()->fileName, std::chrono::milliseconds(command->offset)}, false);
+    }
+    if (const auto& attached = AttachedSong()) {
+        if (const std::string why = checkSong_(attached->fileName); !why.empty())
+            portStatus_.SongNote(SongUnplayableText(view_.DisplayText(attached->fileName), view_.DisplayText(why)));
+    }
 }
 
 void WindowModel::Save()
@@ -367,12 +413,45 @@ void WindowModel::Save()
     lastFolder_ = FolderOf(name);
     lastName_ = NameOf(name);
     const SaveResult result = DoFileWork(FileWork::Save, [&](const FileProgress& progress) { return SavePatternFile(steps_, name, progress); });
-    if (result.saved)
-        MarkKept(name);
-    if (const auto warning = SaveWarning(result, view_.DisplayText(name), view_.DisplayText(result.reason)))
+    std::optional<std::string> warning = SaveWarning(result, view_.DisplayText(name), view_.DisplayText(result.reason));
+    // With a song, the show beside the pattern keeps the two together; it names the pattern,
+    // so it is written only once the pattern is.
+    std::string origin = name;
+    bool kept = result.saved;
+    if (AttachedSong()) {
+        origin = ShowNameBeside(name);
+        if (warning)
+            *warning += ShowNotWrittenNote(view_.DisplayText(origin));
+        else if (result.saved)
+            warning = SaveShow(name, origin);
+        kept = kept && !warning;
+    }
+    if (kept)
+        MarkKept(origin);
+    if (warning)
         view_.Warn(*warning);
     if (std::exchange(closeAfterWork_, false))
         RequestClose();
+}
+
+std::optional<std::string> WindowModel::SaveShow(const std::string& patternFile, const std::string& showFile)
+{
+    const Player::Song& song = *AttachedSong();
+    const std::optional<std::string> pattern = ShowValueForPath(showFile, patternFile);
+    const std::optional<std::string> music = ShowValueForPath(showFile, song.fileName);
+    if (!pattern || !music)
+        return ShowNameRefusedText(view_.DisplayText(patternFile), view_.DisplayText(showFile),
+                                   view_.DisplayText(pattern ? song.fileName : patternFile));
+    ShowEntries show;
+    show.lines = showLines_;
+    show.pattern = *pattern;
+    show.music = *music;
+    show.interval = player_.Interval();
+    show.offset = static_cast<int>(song.offset.count());
+    const SaveResult saved = SaveShowFile(show, showFile);
+    if (const auto warning = SaveWarning(saved, view_.DisplayText(showFile), view_.DisplayText(saved.reason)))
+        return ShowSaveWarning(view_.DisplayText(patternFile), *warning);
+    return std::nullopt;
 }
 
 void WindowModel::RequestClose()

@@ -43,6 +43,8 @@ public:
     // Makes the writer for the chosen port's address when playback starts.
     using PortOpener = std::function<std::shared_ptr<PortWriter>(const PortAddress& address)>;
     using SettingsSaver = NetworkOutputs::Saver;
+    // Why a song cannot be heard on this system ("" when it can): missing, or not decodable.
+    using SongCheck = std::function<std::string(const std::string& fileName)>;
 
     WindowModel(WindowView& view, PortOpener openPort, Player::TimerFactory makeTimer);
     // Stops playing first: the output thread reads the steps, which go with the model.
@@ -109,8 +111,14 @@ public:
     void OfferExamplesFrom(std::string folder) { examplesFolder_ = std::move(folder); }
     // What the Save dialog's start asks of the system; tests give their own.
     void UseSavePlaces(SavePlaces places) { savePlaces_ = std::move(places); }
+    // How a show's song is tried as it loads; tests give their own.
+    void CheckSongsWith(SongCheck check) { checkSong_ = std::move(check); }
+    // Open, a drop and the command line take a pattern file or a show (".rshow", any
+    // case): a show loads its pattern, sets the interval and attaches its song, all or
+    // nothing; a song that cannot be heard stays attached, and the message line says why.
     void Open();
     void Load(const std::string& fileName);
+    // Writes the pattern file, then, while a song is attached, the show beside it.
     void Save();
     // A file dropped on the window loads only while Open could be pressed.
     bool AcceptsDrop() const { return controls_.Enabled(Control::Open); }
@@ -183,6 +191,13 @@ private:
     void MarkUnsaved();
     // The steps are a file's (`origin`), or an example's (""): nothing of them is unsaved.
     void MarkKept(const std::string& origin);
+    // Loads a pattern file's steps, which then come from `origin` (the pattern, or its show);
+    // whether they are the sequence now. A failure is told, within the show's warning where
+    // `shownShow` names one.
+    bool LoadSteps(const std::string& patternFile, const std::string& origin, const std::string& shownShow);
+    void LoadShow(const std::string& showFile);
+    // The show beside a saved pattern file; the warning when it could not be written.
+    std::optional<std::string> SaveShow(const std::string& patternFile, const std::string& showFile);
     // Runs a load or a save, and a close asked for meanwhile once it is over.
     template <typename Work>
     auto DoFileWork(FileWork work, Work&& run);
@@ -224,6 +239,13 @@ private:
     SavePlaces savePlaces_ = SavePlaces::System();
     // The file the steps came from or went to last, "" for none.
     std::string origin_;
+    SongCheck checkSong_;
+    // The lines of the show loaded or saved last, written back with it (unknown keys,
+    // comments); none since a pattern file alone was loaded.
+    std::vector<std::string> showLines_;
+    // The show the command line names, and what it said besides, which wins over the show's
+    // own interval and song as it loads.
+    std::optional<CommandLine> commandLine_;
     RecoveryCopy recovery_;
     bool recoveryFailureTold_ = false;
     // A load or a save is under way, and whether a close was asked for meanwhile.

@@ -243,3 +243,58 @@ std::string SoundFailureText(std::string_view why)
     return "No sound: " + std::string(why) + ". The lights go on by the system clock from where the song was; the song starts "
            "again there once the sound works.";
 }
+
+const std::vector<FileFilter>& OpenDialogFilters()
+{
+    static const std::vector<FileFilter> filters = {
+        {"Ravelon files (*.r, *.rshow)", {"*.r", "*.rshow"}},
+        {"Patterns (*.r)", {"*.r"}},
+        {"Shows (*.rshow)", {"*.rshow"}},
+        {"All files", {"*"}},
+    };
+    return filters;
+}
+
+std::string ShowReadWarning(const ReadShow& read, const std::string& shownShow, const std::string& shownReason)
+{
+    switch (read.status) {
+    case ReadShow::Status::Read:
+        break;
+    case ReadShow::Status::NotOpened:
+        return shownShow + "\ncould not be opened: " + shownReason;
+    case ReadShow::Status::NotPlainFile:
+        return shownShow + "\nis a device or a pipe, not a file: it holds no show.";
+    case ReadShow::Status::TooLarge:
+        return shownShow + "\nis larger than any show (at most " + std::to_string(kMaxShowFileSize / 1024) + " KiB): it is not loaded.";
+    case ReadShow::Status::NotAShow:
+        return shownShow + "\nis not a show Ravelon can read: " + shownReason + ".\nThe steps are as they were.";
+    }
+    return {};
+}
+
+std::string ShowPatternWarning(const std::string& shownShow, const std::string& patternWarning)
+{
+    return "The show " + shownShow + " is not loaded: its pattern\n" + patternWarning;
+}
+
+std::string SongUnplayableText(const std::string& shownSong, const std::string& shownWhy)
+{
+    return "The show's song cannot be played: " + shownWhy + " (" + shownSong + "). The steps play without it; Save keeps the song in the show.";
+}
+
+std::string ShowNotWrittenNote(const std::string& shownShow)
+{
+    return "\nThe show " + shownShow + " was not written either.";
+}
+
+std::string ShowSaveWarning(const std::string& shownPattern, const std::string& showWarning)
+{
+    return "The steps are saved in " + shownPattern + ", but the show with the song is not:\n" + showWarning;
+}
+
+std::string ShowNameRefusedText(const std::string& shownPattern, const std::string& shownShow, const std::string& shownName)
+{
+    return ShowSaveWarning(shownPattern, shownShow + "\ncannot name " + shownName +
+                                             "\nA show is UTF-8 text, one name a line: rename the file so that its name is UTF-8, "
+                                             "with no line break and no space at either end.");
+}

@@ -4,8 +4,10 @@
 // shown (see WindowView::DisplayText).
 
 #include "patterns/PatternFile.h"
+#include "patterns/ShowFile.h"
 #include "playback/PortAddress.h"
 #include "window/ControlStates.h"
+#include "window/FileFilter.h"
 
 #include <array>
 #include <cstddef>
@@ -160,3 +162,22 @@ std::optional<std::string> SaveWarning(const SaveResult& result, const std::stri
 // Why the song is not heard, for the message line and the terminal: what the sound system
 // said, and that the lights play on meanwhile.
 std::string SoundFailureText(std::string_view why);
+
+// The Open dialog's choices, the first chosen by default: each label as the dialog shows
+// it, and the names it shows, as lower-case patterns ("*" for any name); a face whose
+// dialog tells cases apart matches both. Save keeps the pattern files' own choices
+// (PatternFileName.h).
+const std::vector<FileFilter>& OpenDialogFilters();
+
+// Shows: a pattern with its song. Loading one that cannot be read, or whose pattern
+// cannot be loaded, changes nothing and says why.
+std::string ShowReadWarning(const ReadShow& read, const std::string& shownShow, const std::string& shownReason);
+std::string ShowPatternWarning(const std::string& shownShow, const std::string& patternWarning);
+// The message line's words for a show's song that cannot be heard (missing, or not
+// decodable here): the steps are loaded, and the song stays named for the next Save.
+std::string SongUnplayableText(const std::string& shownSong, const std::string& shownWhy);
+// Save with a song writes the pattern, then the show beside it; each says which failed.
+std::string ShowNotWrittenNote(const std::string& shownShow);
+std::string ShowSaveWarning(const std::string& shownPattern, const std::string& showWarning);
+// A name the show's text cannot hold (not UTF-8, a line break, spaces at either end).
+std::string ShowNameRefusedText(const std::string& shownPattern, const std::string& shownShow, const std::string& shownName);

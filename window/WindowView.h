@@ -11,6 +11,7 @@
 #include "patterns/FileProgress.h"
 #include "playback/PortAddress.h"
 #include "window/ControlStates.h"
+#include "window/FileFilter.h"
 #include "window/PortListEntry.h"
 
 #include <chrono>
@@ -30,14 +31,6 @@ class WorkProgress {
 public:
     virtual ~WorkProgress() = default;
     virtual const FileProgress& Progress() const = 0;
-};
-
-// One entry of a file dialog's list of kinds: what it is called, and the names it shows
-// ("*.wav"; "*" for every file).
-struct FileFilter {
-    std::string label;
-    std::vector<std::string> patterns;
-    bool operator==(const FileFilter&) const = default;
 };
 
 // A small form the model describes and checks: the network output's dialog, the music's,

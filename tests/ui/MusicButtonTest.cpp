@@ -106,7 +106,7 @@ TEST(MusicFormDialog, BrowsePutsTheChosenSongInTheLineAndNoMusicCloses)
     EXPECT_EQ(dialog.BrowseButtons()[0]->text(), QString::fromUtf8("Browse\u2026"));
     Click(dialog.BrowseButtons()[0]);
     EXPECT_EQ(startedAt, "/music/old.wav") << "the dialog starts at the song named";
-    EXPECT_TRUE(filtersShown.startsWith("Songs (*.wav *.WAV")) << filtersShown.toStdString();
+    EXPECT_TRUE(filtersShown.startsWith("Songs (*.[wW][aA][vV]")) << filtersShown.toStdString();
     EXPECT_TRUE(filtersShown.endsWith(";;All files (*)")) << filtersShown.toStdString();
     EXPECT_EQ(dialog.Values(), (Form::Values{"/music/new song.flac", "-20"}));
 

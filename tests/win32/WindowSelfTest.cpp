@@ -838,6 +838,8 @@ TEST_F(WindowSelfTest, SavesAndLoadsThroughTheDialogsAndByDrop)
     Key(TLightF::kGrid, 'O', true);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(Window().Steps().StepToByte(2), 0xFF);
+    // Open offers both kinds of file, each alone, then all; Save only patterns.
+    EXPECT_EQ(fileTypes, (std::vector<std::wstring>{L"Ravelon files (*.r, *.rshow)", L"Patterns (*.r)", L"Shows (*.rshow)", L"All files"}));
     EXPECT_EQ(Window().Steps().Cells(1, 5), "");
     // Save proposes the name of the file loaded.
     proposedNames.clear();

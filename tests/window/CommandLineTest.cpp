@@ -58,6 +58,8 @@ TEST(CommandLine, EachCommandLineIsOneActionWithItsAnswerAndExitCode)
     const Case cases[] = {
         {{}, true, Action::ShowWindow, "", "", 0, "", ""},
         {{"song.r"}, true, Action::ShowWindow, "song.r", "", 0, "", ""},
+        // A show is a file like a pattern: the window tells them apart as it loads.
+        {{"Opening.RShow", "--interval", "40"}, true, Action::ShowWindow, "Opening.RShow", "", 0, "", ""},
         // A file name is the system's bytes, UTF-8 or not.
         {{"inv\xff.r"}, true, Action::ShowWindow, "inv\xff.r", "", 0, "", ""},
         {{"-"}, true, Action::ShowWindow, "-", "", 0, "", ""},
@@ -128,7 +130,10 @@ TEST(CommandLine, SongIntervalAndOffsetAreReadOrRefusedWithTheUsage)
         {{"--interval", "99999999999"}, "--interval takes a whole number of milliseconds from 1 to 1000, not '99999999999'.", "", std::nullopt, 0},
         {{"--music", "s.wav", "--offset", "1.5"}, "--offset takes a whole number of milliseconds, negative or not, not '1.5'.", "", std::nullopt, 0},
         {{"--music", "s.wav", "--offset", "86400001"}, "--offset takes a whole number of milliseconds, negative or not, not '86400001'.", "", std::nullopt, 0},
-        {{"--offset", "100"}, "--offset places the steps in a song: it needs --music.", "", std::nullopt, 0},
+        {{"--offset", "100"}, "--offset places the steps in a song: it needs --music or a show.", "", std::nullopt, 0},
+        {{"show.r", "--offset", "100"}, "--offset places the steps in a song: it needs --music or a show.", "", std::nullopt, 0},
+        // A show has its song: the offset moves it.
+        {{"Show.RSHOW", "--offset", "-23"}, "", "", std::nullopt, -23},
         {{"--music="}, "--music takes the song's file name.", "", std::nullopt, 0},
         {{"show.r", "--music"}, "Missing value after '--music'.", "", std::nullopt, 0},
     };
@@ -148,7 +153,7 @@ TEST(CommandLine, SongIntervalAndOffsetAreReadOrRefusedWithTheUsage)
         EXPECT_EQ(command.offset, c.offset);
     }
     const std::string help = HelpText("ravelon");
-    for (const char* option : {"--music <SONG>", "--interval <MS>", "--offset <MS>"})
+    for (const char* option : {"--music <SONG>", "--interval <MS>", "--offset <MS>", "(NAME.rshow)"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

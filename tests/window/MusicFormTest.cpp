@@ -169,12 +169,12 @@ TEST_F(MusicModel, TheFormShowsTheSongAttachedAndOffersTheSongsThisSystemPlays)
 }
 
 #ifdef __linux__
-TEST(SongFileFilters, OfferWhatTheDecoderReadsInEitherCase)
+TEST(SongFileFilters, OfferWhatTheDecoderReads)
 {
     const std::vector<FileFilter> filters = SongFileFilters();
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[0].label, "Songs");
-    for (const char* pattern : {"*.wav", "*.WAV", "*.aiff", "*.flac", "*.ogg", "*.opus", "*.mp3", "*.MP3"})
+    for (const char* pattern : {"*.wav", "*.aiff", "*.flac", "*.ogg", "*.opus", "*.mp3"})
         EXPECT_NE(std::find(filters[0].patterns.begin(), filters[0].patterns.end(), pattern), filters[0].patterns.end()) << pattern;
 }
 #endif

@@ -8,6 +8,7 @@
 #include "support/ManualStepTimer.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingView.h"
+#include "support/ScratchFolder.h"
 #include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const DevicePort kBoard{"ttyACM0 serial", "a board", SerialAddress{"/dev/ttyACM0"}, "/dev/ttyACM0"};
-
-std::string Utf8(const fs::path& path)
-{
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
-// A folder of its own for each test, gone with it.
-struct ScratchFolder {
-    ScratchFolder()
-        : path(fs::temp_directory_path() / ("ravelon-window-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return Utf8(path / name);
-    }
-    std::string Name(const std::string& name) const { return Utf8(path / name); }
-
-    fs::path path;
-};
 
 struct ModelFixture : ::testing::Test {
     ModelFixture()
