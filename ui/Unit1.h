@@ -42,6 +42,7 @@ class PortBox;
 class ScreenReaderNotice;
 class StatusLamp;
 class StringGrid;
+class LoudnessStripView;
 class ThreadWaker;
 struct CellColors;
 
@@ -98,6 +99,8 @@ public:
     QFrame* Bevel1 = nullptr;
     QToolButton* AddBut = nullptr;
     QToolButton* RemBut = nullptr;
+    // The song's loudness beside the grid, shown while a song is attached.
+    LoudnessStripView* Strip() const { return strip_; }
 
     // Message boxes and the beep; tests answer them.
     MessageBoxes Boxes;
@@ -113,6 +116,10 @@ public:
     void PlayToNetworkOutput(const NetworkAddress& output);
     // The interval and the song given on the command line.
     void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
+    // The song that plays with the steps, or none (see WindowModel::AttachSong), and how
+    // it is opened for the loudness strip; tests give songs of their own.
+    void AttachSong(std::optional<Player::Song> song, bool byUser) { model_->AttachSong(std::move(song), byUser); }
+    void UseSongOpener(SongOpener open) { model_->UseSongOpener(std::move(open)); }
 
     // Handlers.
     void ONOFFButClick(bool down);
@@ -216,6 +223,7 @@ private:
     void Close() override;
     void WakeFromOutputThread() override;
     void WakeForRecoveryIn(std::chrono::milliseconds delay) override;
+    void ShowLoudnessStrip(bool shown) override;
 
     // How the output thread tells the window there is a new step to show.
     ThreadWaker* waker_ = nullptr;
@@ -228,6 +236,7 @@ private:
     MessageLine messageLine_;
     // What screen readers are told wherever the focus is.
     ScreenReaderNotice* notice_ = nullptr;
+    LoudnessStripView* strip_ = nullptr;
 };
 
 // The one main window of the program.

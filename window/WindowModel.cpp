@@ -4,6 +4,7 @@
 #include "patterns/PatternFile.h"
 #include "patterns/PatternFileName.h"
 #include "patterns/SystemFiles.h"
+#include "window/LoudnessStrip.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
@@ -138,9 +139,38 @@ void WindowModel::UseCommandLine(const CommandLine& command)
 
 void WindowModel::AttachSong(std::optional<Player::Song> song, bool byUser)
 {
+    const std::optional<Player::Song>& before = player_.AttachedSong();
+    // An offset moved keeps the envelope; only another song, or one not read through, is read.
+    const bool readAgain = song && (!before || before->fileName != song->fileName || !envelope_);
     player_.UseSong(std::move(song));
+    if (!player_.AttachedSong())
+        envelope_.reset();
+    else if (readAgain)
+        ReadEnvelope(player_.AttachedSong()->fileName);
+    view_.ShowLoudnessStrip(player_.AttachedSong().has_value());
     if (byUser)
         MarkUnsaved();
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
+}
+
+void WindowModel::ReadEnvelope(const std::string& fileName)
+{
+    envelope_.reset();
+    EnvelopeResult read = DoFileWork(FileWork::Envelope, [&](const FileProgress& progress) {
+        return MakeEnvelopeOnWorker(fileName, openSong_, progress.advanced);
+    });
+    // A song that cannot be read says why when it is played; here its strip stays silent.
+    envelope_ = std::move(read.envelope);
+}
+
+std::vector<std::uint8_t> WindowModel::StripLevels(int firstRow, int rows) const
+{
+    if (!player_.AttachedSong())
+        return {};
+    static const SongEnvelope kSilent;
+    return LoudnessStrip::Levels(envelope_ ? *envelope_ : kSilent, player_.AttachedSong()->offset, player_.Interval(), firstRow, rows,
+                                 steps_.RowCount());
 }
 
 void WindowModel::PlayToNetworkOutput(const NetworkAddress& output)
@@ -256,6 +286,8 @@ void WindowModel::ChangeInterval(int milliseconds)
 {
     player_.SetInterval(milliseconds);
     view_.ShowInterval(player_.Interval());
+    if (player_.AttachedSong())
+        view_.ShowLoudnessStrip(true);
     if (player_.IsRunning())
         portStatus_.IntervalChanged(DroppedNote());
 }

@@ -13,7 +13,9 @@
 #include "core/CellRect.h"
 #include "core/Editing.h"
 #include "core/StepTable.h"
+#include "playback/EnvelopeWorker.h"
 #include "playback/Player.h"
+#include "playback/SongEnvelope.h"
 #include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
 #include "window/CloseConfirmation.h"
@@ -79,6 +81,12 @@ public:
     // naming the song is not.
     void AttachSong(std::optional<Player::Song> song, bool byUser);
     const std::optional<Player::Song>& AttachedSong() const { return player_.AttachedSong(); }
+    // How a song is opened for the loudness strip's envelope; tests give their own songs.
+    void UseSongOpener(SongOpener open) { openSong_ = std::move(open); }
+    // The loudness strip, shown while a song is attached: the level of step rows
+    // `firstRow` on, `rows` of them or fewer where the steps end (see LoudnessStrip);
+    // all silent while the song's envelope is not known (unreadable, or cancelled).
+    std::vector<std::uint8_t> StripLevels(int firstRow, int rows) const;
 
     // Playing.
     void StartStop(bool start);
@@ -177,6 +185,8 @@ private:
     // Runs a load or a save, and a close asked for meanwhile once it is over.
     template <typename Work>
     auto DoFileWork(FileWork work, Work&& run);
+    // Reads the attached song's envelope through, with the window's progress and Cancel.
+    void ReadEnvelope(const std::string& fileName);
     // The chosen port's hint follows it, and a network output held since the last run lets go.
     void FollowChosenPort();
     // Shows the port list, and follows its choice where it moved to another port.
@@ -206,6 +216,9 @@ private:
     NetworkOutputs networkOutputs_;
     HeldNetworkOutput heldOutput_;
     int chosenExample_ = -1;
+    SongOpener openSong_ = OpenSong;
+    // The attached song's loudness, once read through; what the strip shows.
+    std::optional<SongEnvelope> envelope_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
     // The name of the file last loaded or saved, which Save proposes.

@@ -241,3 +241,16 @@ std::string SoundFailureText(std::string_view why)
     return "No sound: " + std::string(why) + ". The lights go on by the system clock from where the song was; the song starts "
            "again there once the sound works.";
 }
+
+std::string_view ProgressText(FileWork work)
+{
+    switch (work) {
+    case FileWork::Load:
+        return "Loading steps...";
+    case FileWork::Save:
+        return "Saving steps...";
+    case FileWork::Envelope:
+        return "Reading the song...";
+    }
+    return {};
+}
