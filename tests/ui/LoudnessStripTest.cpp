@@ -5,6 +5,8 @@
 #include "window/LoudnessStrip.h"
 
 #include <QGroupBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 
@@ -87,6 +89,32 @@ TEST_F(SongWindow, TheStripFollowsTheOffset)
         const bool loud = row >= 6 && row <= 15;
         EXPECT_EQ(shown.pixelColor(3, strip().RowBounds(row).center().y()) == LoudnessStripView::BarColor(), loud) << "row " << row;
     }
+}
+
+TEST_F(SongWindow, ALongSongShowsProgressWhoseCancelLeavesTheSongAttachedAndItsStripSilent)
+{
+    window->UseSongOpener([](const std::string&) { return SlowToneSong::Open(5ms); });
+    window->FilePace.showAfter = 0ms;
+    QString label;
+    bool cancelOffered = false;
+    window->FilePace.afterChunk = [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        label = dialog->labelText();
+        auto* cancel = dialog->findChild<QPushButton*>();
+        cancelOffered = cancel != nullptr;
+        if (cancel)
+            Press(cancel);
+    };
+    window->AttachSong(Player::Song{"long.flac", 0ms}, false);
+    EXPECT_EQ(label, QStringLiteral("Reading the song..."));
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_TRUE(strip().isVisible()) << "the song stays attached";
+    QApplication::processEvents();
+    const QImage shown = strip().grab().toImage();
+    for (int row = 1; row <= 10; ++row)
+        EXPECT_NE(shown.pixelColor(3, strip().RowBounds(row).center().y()), LoudnessStripView::BarColor()) << "row " << row;
 }
 
 } // namespace
