@@ -50,20 +50,23 @@ std::optional<SongEnvelope> MakeSongEnvelope(SongReader& song, const EnvelopePro
     const int rate = song.FramesPerSecond();
     const std::int64_t total = song.Frames();
     std::vector<std::uint8_t> levels;
-    if (rate <= 0 || total <= 0 || !song.Seek(0))
+    // Fewer than a frame a slice is no song any decoder gives; an envelope of it would be empty anyway.
+    if (rate < SongEnvelope::kSlicesPerSecond || total <= 0 || !song.Seek(0))
         return SongEnvelope{};
     levels.reserve(static_cast<std::size_t>(total / rate * SongEnvelope::kSlicesPerSecond + SongEnvelope::kSlicesPerSecond));
 
     std::vector<std::int16_t> samples(static_cast<std::size_t>(kChunkFrames * channels));
     constexpr double kFullScale = 32768.0;
-    std::int64_t frame = 0;        // frames read so far
+    std::int64_t frame = 0;  // frames read so far
     std::int64_t sliceEnd = SliceStart(1, rate);
     std::int64_t sliceFrames = 0;  // of the slice being summed
-    double sumOfSquares = 0.0;
+    // Whole numbers: a slice of 192 kHz in 8 channels sums to under 2^45, and a plain
+    // integer loop over a run of samples is what the compiler makes fastest.
+    std::int64_t sumOfSquares = 0;
     const auto endSlice = [&] {
-        const double rms = std::sqrt(sumOfSquares / static_cast<double>(sliceFrames * channels)) / kFullScale;
-        levels.push_back(SongEnvelope::LevelOf(rms));
-        sumOfSquares = 0.0;
+        const double meanSquare = static_cast<double>(sumOfSquares) / static_cast<double>(sliceFrames * channels);
+        levels.push_back(SongEnvelope::LevelOf(std::sqrt(meanSquare) / kFullScale));
+        sumOfSquares = 0;
         sliceFrames = 0;
         sliceEnd = SliceStart(static_cast<std::int64_t>(levels.size()) + 1, rate);
     };
@@ -71,12 +74,18 @@ std::optional<SongEnvelope> MakeSongEnvelope(SongReader& song, const EnvelopePro
         const std::int64_t read = song.Read(samples.data(), std::min(kChunkFrames, total - frame));
         if (read <= 0)
             break;
-        for (std::int64_t i = 0; i < read; ++i) {
-            const std::int16_t* first = samples.data() + i * channels;
-            for (int c = 0; c < channels; ++c)
-                sumOfSquares += static_cast<double>(first[c]) * first[c];
-            ++sliceFrames;
-            if (frame + i + 1 == sliceEnd)
+        // Runs of frames up to the next slice's start, or the chunk's end.
+        for (std::int64_t done = 0; done < read;) {
+            const std::int64_t run = std::min(read - done, sliceEnd - (frame + done));
+            const std::int16_t* first = samples.data() + done * channels;
+            const std::int16_t* last = first + run * channels;
+            std::int64_t sum = 0;
+            for (const std::int16_t* sample = first; sample != last; ++sample)
+                sum += std::int32_t{*sample} * *sample;
+            sumOfSquares += sum;
+            sliceFrames += run;
+            done += run;
+            if (frame + done == sliceEnd)
                 endSlice();
         }
         frame += read;

@@ -38,11 +38,11 @@ class QPainter;
 class QSlider;
 class QTimer;
 class QToolButton;
+class LoudnessStripView;
 class PortBox;
 class ScreenReaderNotice;
 class StatusLamp;
 class StringGrid;
-class LoudnessStripView;
 class ThreadWaker;
 struct CellColors;
 
