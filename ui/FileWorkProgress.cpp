@@ -1,5 +1,7 @@
 #include "ui/FileWorkProgress.h"
 
+#include "window/WindowTexts.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -40,13 +42,10 @@ void FileWorkProgress::CreateDialog(Clock::duration elapsed)
     dialog_->setMinimumDuration(static_cast<int>(std::max<std::chrono::milliseconds::rep>(remaining.count(), 0)));
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    if (work_ == Work::Load) {
-        dialog_->setLabelText(QProgressDialog::tr("Loading steps..."));
-    } else {
-        dialog_->setLabelText(QProgressDialog::tr("Saving steps..."));
-        // A save cannot stop half way without leaving either file behind it; it is short enough to wait for.
+    const std::string_view label = ProgressText(work_);
+    dialog_->setLabelText(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+    if (!OffersCancel(work_))
         dialog_->setCancelButton(nullptr);
-    }
     // Its clock starts here.
     dialog_->setValue(0);
 }
@@ -64,10 +63,12 @@ bool FileWorkProgress::Advanced(std::int64_t done, std::int64_t total)
         return !dialog_->wasCanceled();
     }
     lastUpdate_ = now;
-    // A sequence has at most INT_MAX - 1 steps, so the counts fit the dialog's range as they are.
-    dialog_->setMaximum(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
+    // A sequence's steps fit the dialog's range as they are; a long song's frames are
+    // counted in a coarser unit.
+    const std::int64_t unit = std::max<std::int64_t>(total, 0) / INT_MAX + 1;
+    dialog_->setMaximum(static_cast<int>(std::clamp<std::int64_t>(total / unit, 0, INT_MAX)));
     // Once shown, the dialog handles events here, Cancel among them.
-    dialog_->setValue(static_cast<int>(std::min<std::int64_t>(done, INT_MAX)));
+    dialog_->setValue(static_cast<int>(std::clamp<std::int64_t>(done / unit, 0, INT_MAX)));
     if (busyCursor_ && dialog_->isVisible()) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;

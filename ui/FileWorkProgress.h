@@ -1,8 +1,8 @@
 #pragma once
-// The progress of one long load or save: Qt's modal progress dialog, which shows
-// itself once the work has taken about half a second, so short work shows nothing
-// but the busy cursor. While it shows, input to the window is excluded; a load
-// offers Cancel.
+// The progress of one long load, save or reading of a song: Qt's modal progress dialog,
+// which shows itself once the work has taken about half a second, so short work shows
+// nothing but the busy cursor. While it shows, input to the window is excluded; a load
+// and a song offer Cancel.
 
 #include "patterns/FileProgress.h"
 #include "window/WindowView.h"
@@ -33,7 +33,7 @@ class FileWorkProgress final : public WorkProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
-    enum class Work { Load, Save };
+    using Work = FileWork;
 
     FileWorkProgress(QWidget* parent, Work work, const FileWorkPace& pace);
     ~FileWorkProgress() override;

@@ -7,6 +7,7 @@
 #include "ui/DroppedFileName.h"
 #include "ui/Glyphs.h"
 #include "ui/ImmediateToolTipStyle.h"
+#include "ui/LoudnessStripView.h"
 #include "ui/PortBox.h"
 #include "ui/ScreenReaderNotice.h"
 #include "ui/StatusLamp.h"
@@ -16,6 +17,7 @@
 #include "ui/ThreadWaker.h"
 #include "window/CellLook.h"
 #include "window/ExamplesFolder.h"
+#include "window/LoudnessStrip.h"
 #include "window/MessageLine.h"
 #include "window/WindowTexts.h"
 
@@ -445,6 +447,32 @@ void TLightF::BuildActions()
     connect(AddBut, &QToolButton::clicked, this, &TLightF::AddButClick);
     connect(RemBut, &QToolButton::clicked, this, &TLightF::RemButClick);
     connect(MusicBut, &QToolButton::clicked, this, &TLightF::MusicButClick);
+
+    // Right of the side buttons, from the grid's top to its bottom; the window widens for
+    // it only while a song is attached (ShowLoudnessStrip).
+    strip_ = new LoudnessStripView(*Grid, [this](int firstRow, int rows) { return model_->StripLevels(firstRow, rows); }, ActionBox);
+    strip_->setGeometry(169 + LoudnessStrip::kGap, 16, LoudnessStrip::kWidth, 273);
+    Anchored(strip_, Anchor::TopAndBottom);
+    strip_->hide();
+}
+
+void TLightF::ShowLoudnessStrip(bool shown)
+{
+    strip_->update();
+    if (shown == strip_->isVisible())
+        return;
+    const int width = kClientWidth + (shown ? LoudnessStrip::kWindowGrowth : 0);
+    QRect box = ActionBox->property("ravelonBaseGeometry").toRect();
+    box.setWidth(177 + (shown ? LoudnessStrip::kWindowGrowth : 0));
+    ActionBox->setProperty("ravelonBaseGeometry", box);
+    // Both bounds first, so the window may take its new width.
+    setMinimumWidth(std::min(width, minimumWidth()));
+    setMaximumWidth(std::max(width, maximumWidth()));
+    resize(width, height());
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    PlaceControls();
+    strip_->setVisible(shown);
 }
 
 void TLightF::FormCreate()
@@ -781,7 +809,7 @@ void TLightF::PlayToNetworkOutput(const NetworkAddress& output)
 
 std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork work)
 {
-    return std::make_unique<FileWorkProgress>(this, work == FileWork::Load ? FileWorkProgress::Work::Load : FileWorkProgress::Work::Save, FilePace);
+    return std::make_unique<FileWorkProgress>(this, work, FilePace);
 }
 
 void TLightF::Beep()

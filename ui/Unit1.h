@@ -38,6 +38,7 @@ class QPainter;
 class QSlider;
 class QTimer;
 class QToolButton;
+class LoudnessStripView;
 class PortBox;
 class ScreenReaderNotice;
 class StatusLamp;
@@ -100,6 +101,8 @@ public:
     QToolButton* RemBut = nullptr;
     // The song that plays with the steps, and where they start in it.
     QToolButton* MusicBut = nullptr;
+    // The song's loudness beside the grid, shown while a song is attached.
+    LoudnessStripView* Strip() const { return strip_; }
 
     // Message boxes and the beep; tests answer them.
     MessageBoxes Boxes;
@@ -117,6 +120,10 @@ public:
     void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
     // The clock the grid's tap key is timed by; tests give their own.
     void UseTapClock(TapTempo::Now now) { model_->UseTapClock(std::move(now)); }
+    // The song that plays with the steps, or none (see WindowModel::AttachSong), and how
+    // it is opened for the loudness strip; tests give songs of their own.
+    void AttachSong(std::optional<Player::Song> song, bool byUser) { model_->AttachSong(std::move(song), byUser); }
+    void UseSongOpener(SongOpener open) { model_->UseSongOpener(std::move(open)); }
 
     // Handlers.
     void ONOFFButClick(bool down);
@@ -221,6 +228,7 @@ private:
     void Close() override;
     void WakeFromOutputThread() override;
     void WakeForRecoveryIn(std::chrono::milliseconds delay) override;
+    void ShowLoudnessStrip(bool shown) override;
 
     // How the output thread tells the window there is a new step to show.
     ThreadWaker* waker_ = nullptr;
@@ -233,6 +241,7 @@ private:
     MessageLine messageLine_;
     // What screen readers are told wherever the focus is.
     ScreenReaderNotice* notice_ = nullptr;
+    LoudnessStripView* strip_ = nullptr;
 };
 
 // The one main window of the program.

@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -138,6 +139,8 @@ void StringGrid::ScrollTo(int topRow)
     else
         Invalidate();
     RowsMoved();
+    if (onScrolled)
+        onScrolled();
 }
 
 // The parts are the cells in view, so after a scroll every id names another cell: readers
@@ -242,6 +245,18 @@ RECT StringGrid::CellBounds(GridCell cell) const
     const int left = cell.column * (columnWidth_ + lineWidth_);
     const int top = (cell.row - topRow_ + 1) * (rowHeight_ + lineWidth_);
     return RECT{left, top, left + columnWidth_, top + rowHeight_};
+}
+
+RECT StringGrid::RowBounds(int row) const
+{
+    const int pitch = rowHeight_ + lineWidth_;
+    const std::int64_t line = row == 0 ? 0 : std::int64_t{row} - topRow_ + 1;
+    if (row < 0 || row >= table_.RowCount() || (row > 0 && line < 1) || line * pitch >= ClientHeight())
+        return RECT{};
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int top = static_cast<int>(line) * pitch;
+    return RECT{0, top, client.right, top + rowHeight_};
 }
 
 GridCell StringGrid::CellOfPart(long part) const

@@ -33,6 +33,8 @@ public:
     std::function<void(WPARAM key, bool repeated)> onKey;
     // Whether a cell carries the red bar of the step played last.
     std::function<bool(int column, int row)> struck;
+    // After a scroll: the rows in view are others.
+    std::function<void()> onScrolled;
 
     // After anything changed the table's row count or cells.
     void TableChanged();
@@ -46,6 +48,10 @@ public:
     CellRect Selection() const { return cursor_.Selection(); }
     GridCell Focus() const { return cursor_.Focus(); }
     int TopRow() const { return topRow_; }
+    // Step rows with any part in view below the header row: a partly shown bottom row counts.
+    int StepRowsInView() const { return StepLinesInView(); }
+    // Where row `row` lies across the grid, in client coordinates; empty when not in view.
+    RECT RowBounds(int row) const;
     void ScrollTo(int topRow);
     void UpdateRows(std::initializer_list<int> rows);
     void RepaintNow();

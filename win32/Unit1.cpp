@@ -13,6 +13,7 @@
 #include "win32/Terminal.h"
 #include "win32/WideText.h"
 #include "window/ExamplesFolder.h"
+#include "window/LoudnessStrip.h"
 #include "window/WindowTexts.h"
 
 #include <commctrl.h>
@@ -243,6 +244,12 @@ void TLightF::BuildControls()
         if (key == tap.key && !modified && !repeated)
             model_->TapInterval();
     };
+    // Right of the side buttons, from the grid's top to its bottom; shown, and the window
+    // widened for it, only while a song is attached (ShowLoudnessStrip).
+    strip_ = std::make_unique<LoudnessStripView>(
+        *grid_, [this](int firstRow, int rows) { return model_->StripLevels(firstRow, rows); }, hwnd_, kStrip);
+    placed_.push_back({strip_->Handle(), {321 + LoudnessStrip::kGap, 24, 321 + LoudnessStrip::kGap + LoudnessStrip::kWidth, 297}, kTopAndBottom});
+    grid_->onScrolled = [this] { strip_->Invalidate(); };
     for (const SpeedButton& button : kSpeedButtons) {
         if (button.anchor == kTopOnly)
             addSpeedButton(button);
@@ -655,7 +662,7 @@ LRESULT TLightF::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: {
         // The width stays; the height only grows.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const RECT outer = OuterRect(Scale(kClientWidth), Scale(kClientHeight + messageLine_.Height()), kWindowStyle, static_cast<UINT>(dpi_));
+        const RECT outer = OuterRect(Scale(ClientWidth()), Scale(kClientHeight + messageLine_.Height()), kWindowStyle, static_cast<UINT>(dpi_));
         limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
         limits->ptMaxTrackSize.x = outer.right - outer.left;
         return 0;
@@ -793,6 +800,33 @@ void TLightF::ScrollGridTo(int topRow)
 void TLightF::StepsChanged()
 {
     grid_->TableChanged();
+    strip_->Invalidate();
+}
+
+int TLightF::ClientWidth() const
+{
+    return kClientWidth + (stripShown_ ? LoudnessStrip::kWindowGrowth : 0);
+}
+
+void TLightF::ShowLoudnessStrip(bool shown)
+{
+    strip_->Invalidate();
+    if (shown == stripShown_)
+        return;
+    stripShown_ = shown;
+    for (Placed& placed : placed_) {
+        if (placed.control == Control(kActionBox))
+            placed.base.right = 329 + (shown ? LoudnessStrip::kWindowGrowth : 0);
+    }
+    // The height stays as the user left it; the width is the layout's, with or without the strip.
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int frameWidth = (window.right - window.left) - client.right;
+    SetWindowPos(hwnd_, nullptr, 0, 0, Scale(ClientWidth()) + frameWidth, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(strip_->Handle(), shown ? SW_SHOWNA : SW_HIDE);
+    Layout();
 }
 
 void TLightF::RepaintGrid()
@@ -879,10 +913,9 @@ void TLightF::Warn(const std::string& text)
     MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONWARNING);
 }
 
-std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork)
+std::unique_ptr<WorkProgress> TLightF::ShowProgress(FileWork work)
 {
-    // Loads and saves run to their end with the window waiting; no progress box yet.
-    return nullptr;
+    return std::make_unique<ProgressBox>(hwnd_, work, font_, dpi_, progressPace);
 }
 
 void TLightF::Beep()

@@ -7,6 +7,8 @@
 
 #include "playback/Player.h"
 #include "playback/SystemPortWriter.h"
+#include "win32/LoudnessStripView.h"
+#include "win32/ProgressBox.h"
 #include "win32/StringGrid.h"
 #include "window/MessageLine.h"
 #include "window/WindowModel.h"
@@ -53,6 +55,7 @@ public:
         kPortProblem,
         kNotice,
         kMusicBut,
+        kStrip,
     };
     static constexpr int kClientWidth = 337;
     static constexpr int kClientHeight = 313;
@@ -69,10 +72,15 @@ public:
 
     // The system's beep; tests listen for it here.
     std::function<void()> beep = [] { MessageBeep(MB_OK); };
+    // How long loads, saves and readings of a song go before their progress box shows;
+    // tests show it at once and act on it.
+    ProgressPace progressPace;
 
     HWND Handle() const { return hwnd_; }
     HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
     const StringGrid& Grid() const { return *grid_; }
+    // The song's loudness beside the grid, shown while a song is attached.
+    const LoudnessStripView& Strip() const { return *strip_; }
     const StepTable& Steps() const { return model_->Steps(); }
     const Player& Timer() const { return model_->Timer(); }
     // What the port list offers and which port is chosen.
@@ -110,6 +118,10 @@ public:
     void UseCommandLine(const CommandLine& command) { model_->UseCommandLine(command); }
     // The clock the grid's tap key is timed by; tests give their own.
     void UseTapClock(TapTempo::Now now) { model_->UseTapClock(std::move(now)); }
+    // The song that plays with the steps, or none (see WindowModel::AttachSong), and how
+    // it is opened for the loudness strip; tests give songs of their own.
+    void AttachSong(std::optional<Player::Song> song, bool byUser) { model_->AttachSong(std::move(song), byUser); }
+    void UseSongOpener(SongOpener open) { model_->UseSongOpener(std::move(open)); }
     // Looks for the devices again.
     void RefreshPorts();
     // Message handling the message loop does for the window: shortcuts and dialog keys.
@@ -131,6 +143,8 @@ private:
     void ClickButton(int id);
     void Drop(HDROP drop);
     int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    // The client area's width at 96 dpi: wider by the loudness strip while it shows.
+    int ClientWidth() const;
     HWND Add(const wchar_t* type, const wchar_t* text, DWORD style, int id, RECT base, int anchor, DWORD exStyle = 0);
     void SetHint(HWND control, const std::wstring& hint);
     // How high `text` stands wrapped across the message line, in the layout's pixels.
@@ -166,6 +180,7 @@ private:
     std::string DisplayText(const std::string& systemText) const override;
     void Close() override;
     void WakeFromOutputThread() override;
+    void ShowLoudnessStrip(bool shown) override;
 
     struct Placed {
         HWND control;
@@ -177,6 +192,8 @@ private:
     // Before the grid, which shows its steps.
     std::unique_ptr<WindowModel> model_;
     std::unique_ptr<StringGrid> grid_;
+    std::unique_ptr<LoudnessStripView> strip_;
+    bool stripShown_ = false;
     DeviceFinder findDevices_;
     // The port list's entries as the box shows them, so an unchanged list is not made again.
     std::vector<PortListEntry> shownPorts_;

@@ -8,6 +8,7 @@
 #include "patterns/SystemPath.h"
 #include "playback/SongReader.h"
 #include "window/MusicForm.h"
+#include "window/LoudnessStrip.h"
 #include "window/NetworkOutputForm.h"
 #include "window/WindowTexts.h"
 
@@ -127,21 +128,62 @@ void WindowModel::PortPicked(int index)
 
 void WindowModel::UseCommandLine(const CommandLine& command)
 {
+    ApplyCommandLine(command);
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
+}
+
+void WindowModel::ApplyCommandLine(const CommandLine& command)
+{
     if (IsShowFileName(command.file))
         commandLine_ = command;
     if (command.interval)
         ChangeInterval(*command.interval);
     if (!command.music.empty())
-        AttachSong(Player::Song{command.music, std::chrono::milliseconds(command.offset)}, false);
+        SetSong(Player::Song{command.music, std::chrono::milliseconds(command.offset)}, false);
 }
 
 void WindowModel::AttachSong(std::optional<Player::Song> song, bool byUser)
 {
+    SetSong(std::move(song), byUser);
+    if (std::exchange(closeAfterWork_, false))
+        RequestClose();
+}
+
+void WindowModel::SetSong(std::optional<Player::Song> song, bool byUser)
+{
+    const std::optional<Player::Song>& before = player_.AttachedSong();
+    // An offset moved keeps the envelope; only another song, or one not read through, is read.
+    const bool readAgain = song && (!before || before->fileName != song->fileName || !envelope_);
     player_.UseSong(std::move(song));
     // What was found of the song before goes with it.
     portStatus_.SongNote({});
+    if (!player_.AttachedSong())
+        envelope_.reset();
+    else if (readAgain)
+        ReadEnvelope(player_.AttachedSong()->fileName);
+    view_.ShowLoudnessStrip(player_.AttachedSong().has_value());
     if (byUser)
         MarkUnsaved();
+}
+
+void WindowModel::ReadEnvelope(const std::string& fileName)
+{
+    envelope_.reset();
+    EnvelopeResult read = DoFileWork(FileWork::Envelope, [&](const FileProgress& progress) {
+        return MakeEnvelopeOnWorker(fileName, openSong_, progress.advanced);
+    });
+    // A song that cannot be read says why when it is played; here its strip stays silent.
+    envelope_ = std::move(read.envelope);
+}
+
+std::vector<std::uint8_t> WindowModel::StripLevels(int firstRow, int rows) const
+{
+    if (!player_.AttachedSong())
+        return {};
+    static const SongEnvelope kSilent;
+    return LoudnessStrip::Levels(envelope_ ? *envelope_ : kSilent, player_.AttachedSong()->offset, player_.Interval(), firstRow, rows,
+                                 steps_.RowCount());
 }
 
 void WindowModel::ChooseMusic()
@@ -284,6 +326,8 @@ void WindowModel::ChangeInterval(int milliseconds)
 {
     player_.SetInterval(milliseconds);
     view_.ShowInterval(player_.Interval());
+    if (player_.AttachedSong())
+        view_.ShowLoudnessStrip(true);
     if (player_.IsRunning())
         portStatus_.IntervalChanged(DroppedNote());
 }
@@ -388,14 +432,14 @@ void WindowModel::LoadShow(const std::string& showFile)
     std::optional<Player::Song> song;
     if (!show.music.empty())
         song = Player::Song{ShowPathFromValue(showFile, show.music), std::chrono::milliseconds(show.offset.value_or(0))};
-    AttachSong(song, false);
+    SetSong(song, false);
     // Started with this show: what its command line gave besides wins. (Without its file,
     // which this is.)
     if (command && command->file == showFile) {
         command->file.clear();
-        UseCommandLine(*command);
+        ApplyCommandLine(*command);
         if (command->offsetGiven && command->music.empty() && AttachedSong())
-            AttachSong(Player::Song{AttachedSong()->fileName, std::chrono::milliseconds(command->offset)}, false);
+            SetSong(Player::Song{AttachedSong()->fileName, std::chrono::milliseconds(command->offset)}, false);
     }
     if (const auto& attached = AttachedSong()) {
         if (const std::string why = checkSong_(attached->fileName); !why.empty())

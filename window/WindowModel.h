@@ -13,9 +13,11 @@
 #include "core/CellRect.h"
 #include "core/Editing.h"
 #include "core/StepTable.h"
+#include "playback/EnvelopeWorker.h"
 #include "playback/Player.h"
 #include "playback/PortAddress.h"
 #include "playback/PortWriter.h"
+#include "playback/SongEnvelope.h"
 #include "window/CloseConfirmation.h"
 #include "window/CommandLine.h"
 #include "window/ControlStates.h"
@@ -85,6 +87,12 @@ public:
     // The Music button: the song's form (see MusicForm). What the user attaches, changes or
     // removes there is an unsaved change; the same song and offset again change nothing.
     void ChooseMusic();
+    // How a song is opened for the loudness strip's envelope; tests give their own songs.
+    void UseSongOpener(SongOpener open) { openSong_ = std::move(open); }
+    // The loudness strip, shown while a song is attached: the level of step rows
+    // `firstRow` on, `rows` of them or fewer where the steps end (see LoudnessStrip);
+    // all silent while the song's envelope is not known (unreadable, or cancelled).
+    std::vector<std::uint8_t> StripLevels(int firstRow, int rows) const;
 
     // Playing.
     void StartStop(bool start);
@@ -186,6 +194,10 @@ private:
     // CatchUp; `last` when playing stops, so the grid lands where the steps left it.
     void ShowPlayed(bool last);
     void ShowMode(WindowMode mode);
+    // AttachSong and UseCommandLine without the close a song's reading may have put off,
+    // for the flows that run them part way (a show's load) and end with that close.
+    void SetSong(std::optional<Player::Song> song, bool byUser);
+    void ApplyCommandLine(const CommandLine& command);
     void Edited();
     // Every edit, whatever it repaints: the steps now differ from any file.
     void MarkUnsaved();
@@ -201,6 +213,8 @@ private:
     // Runs a load or a save, and a close asked for meanwhile once it is over.
     template <typename Work>
     auto DoFileWork(FileWork work, Work&& run);
+    // Reads the attached song's envelope through, with the window's progress and Cancel.
+    void ReadEnvelope(const std::string& fileName);
     // The chosen port's hint follows it, and a network output held since the last run lets go.
     void FollowChosenPort();
     // Shows the port list, and follows its choice where it moved to another port.
@@ -231,6 +245,9 @@ private:
     HeldNetworkOutput heldOutput_;
     int chosenExample_ = -1;
     TapTempo tapTempo_;
+    SongOpener openSong_ = OpenSong;
+    // The attached song's loudness, once read through; what the strip shows.
+    std::optional<SongEnvelope> envelope_;
     // Where the Open and Save dialogs start: the folder last loaded from or saved to in this run.
     std::string lastFolder_;
     // The name of the file last loaded or saved, which Save proposes.

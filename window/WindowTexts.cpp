@@ -298,3 +298,15 @@ std::string ShowNameRefusedText(const std::string& shownPattern, const std::stri
                                              "\nA show is UTF-8 text, one name a line: rename the file so that its name is UTF-8, "
                                              "with no line break and no space at either end.");
 }
+std::string_view ProgressText(FileWork work)
+{
+    switch (work) {
+    case FileWork::Load:
+        return "Loading steps...";
+    case FileWork::Save:
+        return "Saving steps...";
+    case FileWork::Envelope:
+        return "Reading the song...";
+    }
+    return {};
+}

@@ -8,6 +8,7 @@
 #include "playback/PortAddress.h"
 #include "window/ControlStates.h"
 #include "window/FileFilter.h"
+#include "window/WindowView.h"
 
 #include <array>
 #include <cstddef>
@@ -152,6 +153,12 @@ inline const char* GridCellValue(bool on) { return on ? "on" : "off"; }
 // A lamp is named as its channel's column, and says whether it is lit in the same words as a cell.
 inline std::string LampName(int channel) { return GridColumnName(channel); }
 inline const char* LampValue(bool on) { return GridCellValue(on); }
+
+// What the progress of a long load, save or reading of a song says while it shows.
+std::string_view ProgressText(FileWork work);
+inline constexpr const char* kCancelCaption = "Cancel";
+// What a screen reader calls the loudness strip beside the grid.
+inline constexpr const char* kLoudnessStripName = "Song loudness";
 
 // The warning a load ends with, or nothing: a loaded or cancelled file says
 // nothing, and an empty one only beeps.

@@ -23,10 +23,14 @@
 #include <string>
 #include <vector>
 
-enum class FileWork { Load, Save };
+// Envelope: reading a song through for the loudness strip.
+enum class FileWork { Load, Save, Envelope };
+// A save cannot stop half way without leaving either file behind it, and is short enough
+// to wait for; a load and the reading of a song offer Cancel.
+constexpr bool OffersCancel(FileWork work) { return work != FileWork::Save; }
 
-// Progress of one long load or save, shown from its making to its end. A load's
-// progress offers Cancel (its report then returns false).
+// Progress of one long load, save or reading of a song, shown from its making to its end.
+// Where it offers Cancel (OffersCancel), its report then returns false.
 class WorkProgress {
 public:
     virtual ~WorkProgress() = default;
@@ -135,6 +139,12 @@ public:
         (void)unsaved;
         (void)pattern;
     }
+
+    // The loudness strip beside the grid shows (the window widens by it) or goes (the window
+    // is as narrow as without it); while shown, also called when what it shows changed. The
+    // face asks the model for the levels of the rows in view (WindowModel::StripLevels) as
+    // it paints, and repaints the strip as the grid scrolls.
+    virtual void ShowLoudnessStrip(bool shown) { (void)shown; }
 
     // Called on the output thread, at most once a frame, while the steps play: the
     // face has the model's CatchUp run soon on the window's own thread. Must be safe

@@ -4,6 +4,7 @@
 // and memory for a 10-minute song in each format. Each case runs in a child process of
 // its own, as ALSA reads its configuration once a process.
 #include "core/StepTable.h"
+#include "playback/EnvelopeWorker.h"
 #include "playback/Player.h"
 #include "playback/SongReader.h"
 #include "support/RecordingPort.h"
@@ -248,6 +249,19 @@ int DecodeCase(const std::string& label, const std::string& name)
     Figure(label + ": decode time for " + std::to_string(static_cast<int>(songSeconds / 60)) + " minutes", seconds, "s");
     Report(label + ": decoding's share of a core while playing (CPU time)", 100 * cpuSeconds / songSeconds, "%", "<= 1 %", cpuSeconds / songSeconds <= 0.01);
     Report(label + ": peak memory beyond the program, 10-minute song", extraMib, "MiB", "<= 16 MiB for 60 minutes", extraMib <= 16);
+
+    // The loudness strip's envelope: one more pass over the song, on the worker, against
+    // the bare decode above. Its own work (a sum of squares a sample) should hide in the
+    // decoding's.
+    const auto envelopeStart = Clock::now();
+    const EnvelopeResult envelope = MakeEnvelopeOnWorker(name, OpenSong, {});
+    const double envelopeSeconds = std::chrono::duration<double>(Clock::now() - envelopeStart).count();
+    if (!envelope.envelope) {
+        std::printf("%s: envelope not made: %s\n", label.c_str(), envelope.problem.c_str());
+        return 1;
+    }
+    Figure(label + ": envelope, per minute of song", 1000 * envelopeSeconds / (songSeconds / 60), "ms");
+    Report(label + ": envelope time / bare decode time", envelopeSeconds / seconds, "x", "<= 1.5", envelopeSeconds / seconds <= 1.5);
     return 0;
 }
 

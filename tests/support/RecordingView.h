@@ -63,6 +63,8 @@ public:
     // Each wake-up the model asked for its recovery copy, and each unsaved state shown.
     std::vector<std::chrono::milliseconds> recoveryWakes;
     std::vector<std::pair<bool, std::string>> unsavedShown;
+    // Each time the loudness strip was shown (true) or taken away.
+    std::vector<bool> stripShown;
     // Runs inside Close, as a toolkit sends the close back to the window.
     std::function<void()> onClose;
     // Where set, a load or a save reports its progress in chunks of `workChunk` steps to
@@ -150,4 +152,5 @@ public:
     void WakeFromOutputThread() override { wakeUps.fetch_add(1); }
     void WakeForRecoveryIn(std::chrono::milliseconds delay) override { recoveryWakes.push_back(delay); }
     void ShowUnsaved(bool unsaved, const std::string& pattern) override { unsavedShown.emplace_back(unsaved, pattern); }
+    void ShowLoudnessStrip(bool shown) override { stripShown.push_back(shown); }
 };
