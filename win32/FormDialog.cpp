@@ -3,6 +3,7 @@
 #include "win32/ComApartment.h"
 #include "win32/DialogFilters.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 #include "window/WindowTexts.h"
 
 #include <commctrl.h>
@@ -83,9 +84,7 @@ struct OpenForm {
 
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* open = reinterpret_cast<OpenForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* open = WindowOwner<OpenForm>(window, message, lParam);
     switch (message) {
     case WM_COMMAND:
         if (open && HIWORD(wParam) == BN_CLICKED)

@@ -1,6 +1,7 @@
 #include "win32/LoudnessStripView.h"
 
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 #include "window/LoudnessStrip.h"
 #include "window/WindowTexts.h"
 
@@ -89,9 +90,7 @@ void LoudnessStripView::Paint(HDC target)
 
 LRESULT CALLBACK LoudnessStripView::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<LoudnessStripView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowOwner<LoudnessStripView>(hwnd, message, lParam);
     if (self) {
         switch (message) {
         case WM_PAINT: {

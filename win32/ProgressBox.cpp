@@ -1,6 +1,7 @@
 #include "win32/ProgressBox.h"
 
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 #include "window/WindowTexts.h"
 
 #include <commctrl.h>
@@ -135,9 +136,7 @@ bool ProgressBox::HandleMessages()
 
 LRESULT CALLBACK ProgressBox::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<ProgressBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowOwner<ProgressBox>(hwnd, message, lParam);
     if (self) {
         switch (message) {
         case WM_COMMAND:
