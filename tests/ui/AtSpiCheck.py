@@ -57,11 +57,25 @@ def start_bus_launcher():
 
 
 def descendants(node, depth=0):
+    """The tree as it is now. The window changes it as it goes (a notice is shown anew for
+    each text), so an object may go between being listed and being asked: it is left out."""
     if node is None or depth > 12:
         return
     yield node
-    for i in range(node.childCount):
-        yield from descendants(node.getChildAtIndex(i), depth + 1)
+    try:
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return
+    for child in children:
+        yield from descendants(child, depth + 1)
+
+
+def still_there(node, ask):
+    """`ask(node)`, or None where the object went meanwhile."""
+    try:
+        return ask(node)
+    except Exception:
+        return None
 
 
 def main():
@@ -246,10 +260,11 @@ def run_checks(program):
           "the toggle action turns the cell %s" % ("off" if was_on else "on"))
 
     def notices():
-        return [n.name for n in descendants(frame) if n.getRole() == pyatspi.ROLE_NOTIFICATION
-                and n.getState().contains(pyatspi.STATE_SHOWING)]
+        return [name for name in (still_there(n, lambda n: n.name if n.getRole() == pyatspi.ROLE_NOTIFICATION
+                                              and n.getState().contains(pyatspi.STATE_SHOWING) else None)
+                                  for n in descendants(frame)) if name is not None]
 
-    on_off = next((n for n in descendants(frame) if n.name == "Start / Stop"), None)
+    on_off = next((n for n in descendants(frame) if still_there(n, lambda n: n.name) == "Start / Stop"), None)
     check(on_off is not None, "Start / Stop is there")
     if on_off is not None:
         missing = run_action(on_off, "Toggle")
