@@ -3,6 +3,7 @@
 #include "win32/ComApartment.h"
 #include "win32/DialogFilters.h"
 #include "win32/WideText.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowOwner.h"
 #include "window/WindowTexts.h"
 
@@ -125,16 +126,7 @@ std::string ChooseFormFile(HWND owner, const FormField& field, const std::string
 
 std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const Form& form, const FormFileChooser& chooseFile)
 {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof(type);
-        type.lpfnWndProc = FormProcedure;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
+    static const bool registered = RegisterWindowClass(kClassName, FormProcedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     if (!registered)
         return std::nullopt;
     const auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };

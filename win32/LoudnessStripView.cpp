@@ -1,6 +1,7 @@
 #include "win32/LoudnessStripView.h"
 
 #include "win32/WideText.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowOwner.h"
 #include "window/LoudnessStrip.h"
 #include "window/WindowTexts.h"
@@ -20,15 +21,7 @@ LoudnessStripView::LoudnessStripView(const StringGrid& grid, Levels levels, HWND
     : grid_(grid)
     , levels_(std::move(levels))
 {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = Proc;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
+    static const bool registered = RegisterWindowClass(kClassName, Proc);
     (void)registered;
     hwnd_ = CreateWindowExW(0, kClassName, Widen(kLoudnessStripName).c_str(), WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);

@@ -1,6 +1,7 @@
 #include "win32/ProgressBox.h"
 
 #include "win32/WideText.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowOwner.h"
 #include "window/WindowTexts.h"
 
@@ -45,16 +46,7 @@ ProgressBox::~ProgressBox()
 
 void ProgressBox::Create()
 {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = Proc;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
+    static const bool registered = RegisterWindowClass(kClassName, Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     (void)registered;
     constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_BORDER | WS_CLIPCHILDREN;
     RECT outer{0, 0, Scale(kWidth), Scale(kHeight)};

@@ -2,6 +2,7 @@
 
 #include "win32/AccessibleControl.h"
 #include "win32/WideText.h"
+#include "win32/WindowClass.h"
 #include "window/WindowTexts.h"
 
 #include <oleacc.h>
@@ -76,15 +77,7 @@ LRESULT CALLBACK LampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND StatusLamp::Create(HWND parent, int id, const std::wstring& name)
 {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = LampProc;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
+    static const bool registered = RegisterWindowClass(kClassName, LampProc);
     (void)registered;
     return CreateWindowExW(0, kClassName, name.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 12, 17, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);

@@ -2,6 +2,7 @@
 
 #include "win32/AccessibleControl.h"
 #include "win32/WideText.h"
+#include "win32/WindowClass.h"
 #include "window/CellLook.h"
 #include "window/WindowTexts.h"
 
@@ -20,17 +21,8 @@ constexpr wchar_t kClassName[] = L"RavelonGrid";
 
 void RegisterOnce()
 {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        // Double clicks come as their own message, which counts as a press but leaves the selection.
-        type.style = CS_DBLCLKS;
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
+    // Double clicks come as their own message, which counts as a press but leaves the selection.
+    static const bool registered = RegisterWindowClass(kClassName, DefWindowProcW, nullptr, CS_DBLCLKS);
     (void)registered;
 }
 
