@@ -1,6 +1,5 @@
 // Windows plays no song yet: the lights go on by the system clock, and the window says why.
 #include "playback/SongOutput.h"
-#include "playback/SongReader.h"
 
 namespace {
 
@@ -12,16 +11,6 @@ public:
 };
 
 } // namespace
-
-std::span<const SongFormat> SongFormats()
-{
-    return {};
-}
-
-OpenedSong OpenSong(const std::string&)
-{
-    return {nullptr, kNoSound};
-}
 
 std::unique_ptr<SongOutput> StartSongOutput(SongSetup, std::shared_ptr<SongLink> link)
 {
