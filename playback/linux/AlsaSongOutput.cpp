@@ -3,21 +3,20 @@
 // thread notices a stop or a device that stopped taking the song within a poll.
 #include "playback/SongOutput.h"
 
+#include "playback/SongPass.h"
 #include "playback/SongReader.h"
-#include "playback/SongStream.h"
+#include "playback/SongThread.h"
 #include "playback/ThreadName.h"
 #include "playback/ThreadPriority.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
-#include <time.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,13 +26,6 @@ constexpr unsigned kPeriodMicroseconds = 10'000;
 constexpr unsigned kBufferMicroseconds = 100'000;
 // How long one wait for room in the buffer lasts at most, so a stop is seen soon.
 constexpr int kPollMilliseconds = 20;
-
-std::int64_t MonotonicNow()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 std::string AlsaText(int error)
 {
@@ -116,168 +108,100 @@ private:
     snd_pcm_uframes_t bufferFrames_ = 0;
 };
 
-struct Finish {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;  // guarded by mutex
-};
+// An underrun (or a system suspend) loses the device's place, not the song: it starts
+// again, and the song's clock anchors anew. False for any other error.
+bool Recover(snd_pcm_t* pcm, int error, SongPass& pass)
+{
+    if (error != -EPIPE && error != -ESTRPIPE)
+        return false;
+    if (snd_pcm_recover(pcm, error, 1) < 0)
+        return false;
+    pass.Restarted();
+    return true;
+}
 
-class AlsaSongOutput final : public SongOutput {
-public:
-    AlsaSongOutput(SongSetup setup, std::shared_ptr<SongLink> link)
-        : finish_(std::make_shared<Finish>())
-    {
-        std::thread(Run, std::move(setup), std::move(link), finish_).detach();
+// Plays the song from where the lights are until a stop, or until the file or the device
+// fails (said on the link).
+void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
+{
+    SongPass pass(setup, link);
+    if (!pass.Opened())
+        return;
+    const SongReader& song = pass.Song();
+    Pcm pcm;
+    if (const std::string problem = pcm.Open(setup.device, song); !problem.empty()) {
+        link.Fail(problem);
+        return;
     }
+    pass.Begin(epoch, MonotonicNanoseconds());
 
-    bool WaitUntilFinished(std::chrono::milliseconds limit) override
-    {
-        std::unique_lock lock(finish_->mutex);
-        return finish_->changed.wait_for(lock, limit, [this] { return finish_->finished; });
-    }
-
-private:
-    static void Run(const SongSetup& setup, const std::shared_ptr<SongLink>& link, const std::shared_ptr<Finish>& finish)
-    {
-        NameThisThread(kThreadName);
-        // Below the output thread: a step never waits for a period to be written.
-        RequestRealTimePriorityBelowOutput();
-        std::uint64_t epoch = 0;
-        while (!link->Stopping()) {
-            PlayUntilFailure(setup, *link, epoch);
-            if (link->WaitForStop(kRetry))
-                break;
-        }
-        {
-            const std::lock_guard lock(finish->mutex);
-            finish->finished = true;
-        }
-        finish->changed.notify_all();
-    }
-
-    // Plays the song from where the lights are until a stop, or until the file or the
-    // device fails (said on the link).
-    static void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t& epoch)
-    {
-        OpenedSong opened = OpenSong(setup.fileName);
-        if (!opened.reader) {
-            link.Fail("the song \"" + setup.fileName + "\" cannot be played: " + opened.problem);
+    const snd_pcm_uframes_t period = pcm.PeriodFrames();
+    std::vector<std::int16_t> samples(period * static_cast<std::size_t>(song.Channels()));
+    std::vector<pollfd> fds(static_cast<std::size_t>(std::max(1, snd_pcm_poll_descriptors_count(pcm.Get()))));
+    fds.resize(static_cast<std::size_t>(snd_pcm_poll_descriptors(pcm.Get(), fds.data(), static_cast<unsigned>(fds.size()))));
+    snd_pcm_status_t* status = nullptr;
+    snd_pcm_status_alloca(&status);
+    std::int64_t written = 0;
+    // Frames filled but not yet taken by the device (it had no room for all of them).
+    snd_pcm_uframes_t pending = 0;
+    while (!link.Stopping()) {
+        if (pass.Stuck(MonotonicNanoseconds())) {
+            link.Fail("the sound device \"" + setup.device + "\" stopped taking the song");
             return;
         }
-        SongReader& song = *opened.reader;
-        const double rate = song.FramesPerSecond();
-        const auto toFrame = [rate](double milliseconds) { return static_cast<std::int64_t>(std::llround(milliseconds * rate / 1000.0)); };
-        const std::int64_t loopFrame = toFrame(setup.offsetMs);
-        if (loopFrame >= song.Frames()) {
-            link.Fail("the offset lies past the song's end");
+        const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm.Get());
+        if (room < 0 && !Recover(pcm.Get(), static_cast<int>(room), pass)) {
+            link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(room)));
             return;
         }
-        Pcm pcm;
-        if (const std::string problem = pcm.Open(setup.device, song); !problem.empty()) {
-            link.Fail(problem);
-            return;
+        if (room < static_cast<snd_pcm_sframes_t>(period)) {
+            // The device's own reading of what woke the poll: a plugin's descriptor may
+            // stay ready until the device has seen it, and the thread would spin.
+            if (::poll(fds.data(), fds.size(), kPollMilliseconds) > 0) {
+                unsigned short events = 0;
+                snd_pcm_poll_descriptors_revents(pcm.Get(), fds.data(), static_cast<unsigned>(fds.size()), &events);
+            }
+            continue;
         }
-        std::int64_t firstFrame = toFrame(link.LightsNext());
-        if (firstFrame < loopFrame || firstFrame >= song.Frames())
-            firstFrame = loopFrame;
-        SongStream stream(song, firstFrame, loopFrame);
-        SongClock clock(rate);
-        SongTimeline timeline;
-        timeline.epoch = ++epoch;
-        timeline.framesPerSecond = rate;
-        timeline.firstFrame = static_cast<double>(firstFrame);
-        timeline.loopFrame = static_cast<double>(loopFrame);
-        timeline.endFrame = static_cast<double>(song.Frames());
-
-        const snd_pcm_uframes_t period = pcm.PeriodFrames();
-        std::vector<std::int16_t> samples(period * static_cast<std::size_t>(song.Channels()));
-        std::vector<pollfd> fds(static_cast<std::size_t>(std::max(1, snd_pcm_poll_descriptors_count(pcm.Get()))));
-        fds.resize(static_cast<std::size_t>(snd_pcm_poll_descriptors(pcm.Get(), fds.data(), static_cast<unsigned>(fds.size()))));
-        snd_pcm_status_t* status = nullptr;
-        snd_pcm_status_alloca(&status);
-        std::int64_t written = 0;
-        std::int64_t lastHeard = INT64_MIN;
-        std::int64_t lastProgress = MonotonicNow();
-        // Frames filled but not yet taken by the device (it had no room for all of them).
-        snd_pcm_uframes_t pending = 0;
-        while (!link.Stopping()) {
-            if (MonotonicNow() - lastProgress > std::chrono::nanoseconds(SongLink::kNoProgress).count()) {
-                link.Fail("the sound device \"" + setup.device + "\" stopped taking the song");
+        if (pending == 0) {
+            pass.Fill(samples.data(), static_cast<std::int64_t>(period));
+            pending = period;
+        }
+        const std::int16_t* from = samples.data() + (period - pending) * static_cast<std::size_t>(song.Channels());
+        const snd_pcm_sframes_t taken = snd_pcm_writei(pcm.Get(), from, pending);
+        if (taken == -EAGAIN)
+            continue;
+        if (taken < 0) {
+            if (!Recover(pcm.Get(), static_cast<int>(taken), pass)) {
+                link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(taken)));
                 return;
             }
-            const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm.Get());
-            if (room < 0 && !Recover(pcm.Get(), static_cast<int>(room), clock, link)) {
-                link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(room)));
-                return;
-            }
-            if (room < static_cast<snd_pcm_sframes_t>(period)) {
-                // The device's own reading of what woke the poll: a plugin's descriptor may
-                // stay ready until the device has seen it, and the thread would spin.
-                if (::poll(fds.data(), fds.size(), kPollMilliseconds) > 0) {
-                    unsigned short events = 0;
-                    snd_pcm_poll_descriptors_revents(pcm.Get(), fds.data(), static_cast<unsigned>(fds.size()), &events);
-                }
-                continue;
-            }
-            if (pending == 0) {
-                stream.Fill(samples.data(), static_cast<std::int64_t>(period));
-                pending = period;
-            }
-            const std::int16_t* from = samples.data() + (period - pending) * static_cast<std::size_t>(song.Channels());
-            const snd_pcm_sframes_t taken = snd_pcm_writei(pcm.Get(), from, pending);
-            if (taken == -EAGAIN)
-                continue;
-            if (taken < 0) {
-                if (!Recover(pcm.Get(), static_cast<int>(taken), clock, link)) {
-                    link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(taken)));
-                    return;
-                }
-                continue;
-            }
-            pending -= static_cast<snd_pcm_uframes_t>(taken);
-            written += taken;
-            // What is heard now: the frames written less those still to come out.
-            if (snd_pcm_status(pcm.Get(), status) < 0 || snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING)
-                continue;
-            snd_htimestamp_t stamp{};
-            snd_pcm_status_get_htstamp(status, &stamp);
-            const std::int64_t now = MonotonicNow();
-            std::int64_t time = static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
-            // A device that gives no stamp, or one on another clock, is read as of now.
-            if (time <= 0 || std::llabs(now - time) > 1'000'000'000)
-                time = now;
-            const std::int64_t heard = written - snd_pcm_status_get_delay(status);
-            if (heard <= lastHeard)
-                continue;
-            lastHeard = heard;
-            lastProgress = now;
-            if (clock.Feed(time, heard) == SongClock::Fed::Reanchored)
-                link.reanchors.fetch_add(1, std::memory_order_relaxed);
-            timeline.clock = clock.Current();
-            timeline.lastReading = time;
-            link.Publish(timeline);
+            continue;
         }
+        pending -= static_cast<snd_pcm_uframes_t>(taken);
+        written += taken;
+        // What is heard now: the frames written less those still to come out.
+        if (snd_pcm_status(pcm.Get(), status) < 0 || snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING)
+            continue;
+        snd_htimestamp_t stamp{};
+        snd_pcm_status_get_htstamp(status, &stamp);
+        const std::int64_t now = MonotonicNanoseconds();
+        std::int64_t time = static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+        // A device that gives no stamp, or one on another clock, is read as of now.
+        if (time <= 0 || std::llabs(now - time) > 1'000'000'000)
+            time = now;
+        pass.Heard(time, written - snd_pcm_status_get_delay(status), now);
     }
-
-    // An underrun (or a system suspend) loses the device's place, not the song: it starts
-    // again, and the song's clock anchors anew. False for any other error.
-    static bool Recover(snd_pcm_t* pcm, int error, SongClock& clock, SongLink& link)
-    {
-        if (error != -EPIPE && error != -ESTRPIPE)
-            return false;
-        if (snd_pcm_recover(pcm, error, 1) < 0)
-            return false;
-        clock.Reanchor();
-        link.underruns.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-
-    std::shared_ptr<Finish> finish_;
-};
+}
 
 } // namespace
 
 std::unique_ptr<SongOutput> StartSongOutput(SongSetup setup, std::shared_ptr<SongLink> link)
 {
-    return std::make_unique<AlsaSongOutput>(std::move(setup), std::move(link));
+    return StartSongThread(std::move(setup), std::move(link), PlayUntilFailure, [](const std::function<void()>& playAll) {
+        NameThisThread(SongOutput::kThreadName);
+        // Below the output thread: a step never waits for a period to be written.
+        RequestRealTimePriorityBelowOutput();
+        playAll();
+    });
 }

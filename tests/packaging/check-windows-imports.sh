@@ -17,7 +17,7 @@ for dll in $imports; do
   esac
 done
 # The deferred ones are still there, to be loaded when first called.
-for dll in comdlg32 oleacc oleaut32 ole32 shell32 winmm ws2_32; do
+for dll in comdlg32 oleacc oleaut32 ole32 shell32 winmm ws2_32 avrt; do
   grep -qai "$dll.dll" "$exe" || { echo "imports check: $exe does not name $dll.dll at all" >&2; exit 1; }
 done
 echo "imports check: $(echo $imports | tr '\n' ' ')"

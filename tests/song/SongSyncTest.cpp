@@ -1,11 +1,12 @@
 // The song leads: steps timed by the song's clock, checked against when the fake sound
-// card (see support/linux/FakeSoundCard.cpp) says each song frame was heard. One card
-// per test; run one test per process (ctest does), as ALSA reads its configuration once.
+// card (see support/linux/FakeSoundCard.cpp; FakeSoundCardSetup.h says how each system
+// reaches it) says each song frame was heard. One card per test; run one test per
+// process (ctest does), as ALSA reads its configuration once.
 #include "core/StepTable.h"
 #include "playback/Player.h"
 #include "support/Eventually.h"
 #include "support/RecordingPort.h"
-#include "support/linux/FakeSoundCardSetup.h"
+#include "FakeSoundCardSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,27 @@ struct SongRun {
         player.SetInterval(kIntervalMs);
         player.UseSong(Player::Song{card.MakeSong(seconds), std::chrono::milliseconds(offsetMs)});
     }
+    // The sound went down, or goes down soon: the lights go on without it.
+    void ExpectLightsOnWithoutSound()
+    {
+        ASSERT_TRUE(Eventually([this] { return player.SongProblem().down; }, 5s));
+        const std::size_t before = port->Bytes().size();
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_GT(port->Bytes().size(), before + 50);
+    }
+    // The card takes the song again: plays on with it for a few seconds, then stops. The
+    // steps are judged from a second after the sound came back (soundBackNs + 1 s).
+    void PlayOnOnceTheSoundIsBack()
+    {
+        ASSERT_TRUE(Eventually([this] { return !player.SongProblem().down; }, 5s));
+        soundBackNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::this_thread::sleep_for(3s);
+        player.Stop();
+        ASSERT_TRUE(Eventually([this] { return player.LastRunFinished(); }, 5s));
+        std::this_thread::sleep_for(100ms);
+    }
+    std::int64_t soundBackNs = 0;
+
     void PlayFor(std::chrono::milliseconds time)
     {
         ASSERT_TRUE(player.Start(steps, port, {}));
@@ -127,24 +149,42 @@ TEST(SongFailure, ARefusingDeviceLeavesTheLightsOnTheSystemClockUntilItTakesTheS
     run.card.Refuse(true);
     ASSERT_TRUE(run.player.Start(run.steps, run.port, {}));
     // The lights go on without the song, and the reason is there to show.
-    ASSERT_TRUE(Eventually([&] { return run.player.SongProblem().down; }, 5s));
+    run.ExpectLightsOnWithoutSound();
     EXPECT_NE(run.player.SongProblem().why.find("cannot be opened"), std::string::npos) << run.player.SongProblem().why;
-    const std::size_t before = run.port->Bytes().size();
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(run.port->Bytes().size(), before + 50);
 
     run.card.Refuse(false);
-    ASSERT_TRUE(Eventually([&] { return !run.player.SongProblem().down; }, 5s));
-    const auto comeBack = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(3s);
-    run.player.Stop();
-    ASSERT_TRUE(Eventually([&] { return run.player.LastRunFinished(); }, 5s));
-    std::this_thread::sleep_for(100ms);
+    run.PlayOnOnceTheSoundIsBack();
     const auto heard = run.card.Record();
     ASSERT_FALSE(heard.empty());
     // The song started where the lights were, seconds into it, not from its start.
     EXPECT_GT(heard.front().frame, static_cast<std::uint32_t>(fakecard::kRate));
-    const auto judged = fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount,
-                                             std::chrono::duration_cast<std::chrono::nanoseconds>((comeBack + 1s).time_since_epoch()).count());
-    ExpectInTime(judged, 100);
+    ExpectInTime(fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount, run.soundBackNs + 1'000'000'000), 100);
+}
+
+TEST(SongDeviceLost, TheLightsGoOnByTheSystemClockAndTheSongComesBackWhereTheyAre)
+{
+    SongRun run({0, 20}, 20);
+    ASSERT_TRUE(run.player.Start(run.steps, run.port, {}));
+    std::this_thread::sleep_for(2s);
+    ASSERT_FALSE(run.player.SongProblem().down) << run.player.SongProblem().why;
+    // Unplugged: the card takes no more of the song, and will not open again until it is back.
+    run.card.Refuse(true);
+    run.card.Hang(true);
+    run.ExpectLightsOnWithoutSound();
+
+    run.card.Hang(false);
+    run.card.Refuse(false);
+    run.PlayOnOnceTheSoundIsBack();
+    const auto heard = run.card.Record();
+    ASSERT_FALSE(heard.empty());
+    // The song came back where the lights were by then, not where the sound stopped: past
+    // the silence, the song is further on by about as long as the silence lasted.
+    const auto gap = std::adjacent_find(heard.begin(), heard.end(), [](const fakecard::Heard& a, const fakecard::Heard& b) {
+        return b.time - a.time > 500'000'000;
+    });
+    ASSERT_NE(gap, heard.end());
+    const double silentMs = static_cast<double>((gap + 1)->time - gap->time) / 1e6;
+    const double skippedMs = (static_cast<double>((gap + 1)->frame) - gap->frame) * 1000.0 / fakecard::kRate;
+    EXPECT_NEAR(skippedMs, silentMs, 200.0);
+    ExpectInTime(fakecard::JudgeSteps(heard, Writes(*run.port), 0, kIntervalMs, kStepCount, run.soundBackNs + 1'000'000'000), 100);
 }

@@ -1,8 +1,9 @@
 // A sound card of our own, as an ALSA external (ioplug) plugin, for the song tests and
 // benches: no sound hardware, and a clock that is exactly as wrong as the test says.
 //
-// It takes frames at the nominal rate x (1 + ppm / 10^6), timed on CLOCK_MONOTONIC from
-// when the stream starts, and reports a fixed latency on top of what is queued. It can
+// It takes frames at the nominal rate x (1 + ppm / 10^6), timed on CLOCK_MONOTONIC (or,
+// with `clock "raw"`, CLOCK_MONOTONIC_RAW, the clock Wine's performance counter runs on,
+// for Windows programs under Wine) from when the stream starts, and reports a fixed latency on top of what is queued. It can
 // stall once, a chosen time after it first starts, and then lose its place (an underrun).
 // It records when each frame is heard (taken, plus the latency), with the frame's own
 // value: the tests' songs carry their frame numbers as samples (left channel the low 16
@@ -12,7 +13,10 @@
 // Chosen through a configuration file of the test's own, never the machine's:
 //   pcm_type.ravelon_fake { lib "/path/to/libasound_module_pcm_ravelon_fake.so" }
 //   pcm.!default { type ravelon_fake ppm 5000 latency_ms 20 record "/tmp/r" record_every 48
-//                  stall_at_ms 3000 stall_ms 200 refuse_while "/tmp/refuse" }
+//                  stall_at_ms 3000 stall_ms 200 refuse_while "/tmp/refuse" hang_while "/tmp/hang"
+//                  clock "monotonic" }
+// While the file refuse_while names exists, the card will not open (busy); while the file
+// hang_while names exists, a running card takes no more frames, as one unplugged may.
 // Record: 12-byte entries, little-endian: int64 heard time (ns, monotonic), uint32 value;
 // only frames whose value is a multiple of record_every.
 
@@ -32,13 +36,6 @@
 
 namespace {
 
-std::int64_t Now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 struct FakeCard {
     snd_pcm_ioplug_t io{};
     double ppm = 0;
@@ -47,9 +44,11 @@ struct FakeCard {
     std::int64_t stallMs = 0;
     std::uint32_t recordEvery = 48;
     std::FILE* record = nullptr;
+    clockid_t clock = CLOCK_MONOTONIC;  // what the card times and records on
 
     bool running = false;
     bool stalled = false;         // the one stall has happened
+    std::string hangWhile;        // while this file exists, the card takes nothing
     std::int64_t firstStart = 0;  // when the stream first started: the stall is timed from it
     std::int64_t startTime = 0;
     std::int64_t startFrame = 0;
@@ -62,6 +61,13 @@ struct FakeCard {
         std::uint32_t value;
     };
     std::deque<Queued> queued;
+
+    std::int64_t Now() const
+    {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
     double Rate() const { return io.rate * (1 + ppm / 1e6); }
     std::int64_t LatencyFrames() const { return std::llround(latencyMs * io.rate / 1000.0); }
@@ -83,6 +89,8 @@ struct FakeCard {
     int Update()
     {
         if (!running)
+            return 0;
+        if (!hangWhile.empty() && ::access(hangWhile.c_str(), F_OK) == 0)
             return 0;
         std::int64_t now = Now();
         const std::int64_t stallBegins = firstStart + stallAtMs * 1'000'000;
@@ -117,7 +125,7 @@ FakeCard& Card(snd_pcm_ioplug_t* io)
 int Start(snd_pcm_ioplug_t* io)
 {
     FakeCard& card = Card(io);
-    card.startTime = Now();
+    card.startTime = card.Now();
     if (card.firstStart == 0)
         card.firstStart = card.startTime;
     card.startFrame = card.consumed;
@@ -253,6 +261,14 @@ SND_PCM_PLUGIN_DEFINE_FUNC(ravelon_fake)
         const char* text = nullptr;
         if (key == "comment" || key == "type" || key == "hint")
             continue;
+        if (key == "clock" && snd_config_get_string(entry, &text) >= 0) {
+            card->clock = std::string(text) == "raw" ? CLOCK_MONOTONIC_RAW : CLOCK_MONOTONIC;
+            continue;
+        }
+        if (key == "hang_while" && snd_config_get_string(entry, &text) >= 0) {
+            card->hangWhile = text;
+            continue;
+        }
         if ((key == "record" || key == "refuse_while") && snd_config_get_string(entry, &text) >= 0) {
             (key == "record" ? record : refuseWhile) = text;
             continue;

@@ -1,0 +1,307 @@
+// The song through WASAPI, in shared mode, on the default render device: what the user
+// hears from every other program. Event-driven, with a wait that ends within
+// kWaitMilliseconds however the device behaves, so the thread notices a stop or a device
+// that stopped taking the song.
+//
+// The device is opened anew for each go at the song: a device that was removed or
+// replaced as the default (AUDCLNT_E_DEVICE_INVALIDATED) ends the go, the lights go on by
+// the system clock, and the next go finds the new default device.
+#include "playback/SongOutput.h"
+
+#include "playback/SongPass.h"
+#include "playback/SongReader.h"
+#include "playback/SongThread.h"
+#include "playback/ThreadName.h"
+#include "playback/windows/ProAudioThread.h"
+
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+// 100 ms of buffer, in the 100 ns units WASAPI counts in: a busy machine is ridden out,
+// as on other systems. The engine's own period (10 ms on every Windows) paces the writes.
+constexpr REFERENCE_TIME kBufferDuration = 1'000'000;
+constexpr DWORD kWaitMilliseconds = 20;
+// Older systems (Windows 7) refuse these flags; there the song's format must be the
+// device's own.
+constexpr DWORD kConvertFlags = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+
+// One COM interface, released when it goes.
+template <class Interface>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { Reset(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+
+    Interface* operator->() const { return interface_; }
+    Interface* Get() const { return interface_; }
+    // For a call that hands out an interface: whatever was held goes first.
+    Interface** Put()
+    {
+        Reset();
+        return &interface_;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+    void Reset()
+    {
+        if (interface_ != nullptr)
+            interface_->Release();
+        interface_ = nullptr;
+    }
+
+private:
+    Interface* interface_ = nullptr;
+};
+
+// COM's multithreaded apartment for the audio thread: it has no message loop.
+class ComApartment {
+public:
+    ComApartment()
+        : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+    {
+    }
+    ~ComApartment()
+    {
+        if (entered_)
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool entered_;
+};
+
+std::string ErrorCode(HRESULT result)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+// Why the device cannot play, in words for the message line.
+std::string DeviceProblem(HRESULT result)
+{
+    switch (result) {
+    case E_NOTFOUND:
+        return "this computer has no sound output (no speakers or headphones are set up)";
+    case AUDCLNT_E_DEVICE_INVALIDATED:
+        return "the sound device was removed or changed";
+    case AUDCLNT_E_SERVICE_NOT_RUNNING:
+        return "the Windows Audio service is not running";
+    case AUDCLNT_E_DEVICE_IN_USE:
+        return "another program holds the sound device for itself";
+    default:
+        return "the sound device failed (error " + ErrorCode(result) + ")";
+    }
+}
+
+// The performance counter now, in the 100 ns units IAudioClock gives its stamps in.
+std::int64_t CounterNow()
+{
+    static const std::int64_t frequency = [] {
+        LARGE_INTEGER value{};
+        QueryPerformanceFrequency(&value);
+        return static_cast<std::int64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    const auto ticks = static_cast<std::int64_t>(counter.QuadPart);
+    return ticks / frequency * 10'000'000 + ticks % frequency * 10'000'000 / frequency;
+}
+
+// The default render device, open in shared mode for one song's format.
+class RenderStream {
+public:
+    RenderStream() = default;
+    ~RenderStream()
+    {
+        if (started_)
+            client_->Stop();
+        if (event_ != nullptr)
+            CloseHandle(event_);
+    }
+    RenderStream(const RenderStream&) = delete;
+    RenderStream& operator=(const RenderStream&) = delete;
+
+    // "" when the device plays `song`'s format; else why not.
+    std::string Open(const SongReader& song)
+    {
+        HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), enumerator_.PutVoid());
+        if (FAILED(result))
+            return "the sound system cannot be reached (error " + ErrorCode(result) + ")";
+        result = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device_.Put());
+        if (FAILED(result))
+            return DeviceProblem(result);
+
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = static_cast<WORD>(song.Channels());
+        format.nSamplesPerSec = static_cast<DWORD>(song.FramesPerSecond());
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
+        format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+        result = Initialize(format, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | kConvertFlags);
+        if (result == E_INVALIDARG)
+            result = Initialize(format, AUDCLNT_STREAMFLAGS_EVENTCALLBACK);
+        if (result == AUDCLNT_E_UNSUPPORTED_FORMAT)
+            return "the sound device does not play " + std::to_string(song.Channels()) + " channels at " + std::to_string(song.FramesPerSecond())
+                   + " Hz";
+        if (FAILED(result))
+            return "the sound device cannot be opened: " + DeviceProblem(result);
+
+        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (event_ == nullptr)
+            return "the sound device cannot be opened: no event for it (error " + ErrorCode(HRESULT_FROM_WIN32(GetLastError())) + ")";
+        result = client_->SetEventHandle(event_);
+        if (SUCCEEDED(result))
+            result = client_->GetBufferSize(&bufferFrames_);
+        if (SUCCEEDED(result))
+            result = client_->GetService(__uuidof(IAudioRenderClient), render_.PutVoid());
+        if (SUCCEEDED(result))
+            result = client_->GetService(__uuidof(IAudioClock), clock_.PutVoid());
+        if (SUCCEEDED(result))
+            result = clock_->GetFrequency(&clockFrequency_);
+        if (FAILED(result) || clockFrequency_ == 0)
+            return "the sound device cannot be set up: " + DeviceProblem(result);
+        return "";
+    }
+
+    // Frames the device has room for now; a failure gives its HRESULT.
+    HRESULT Room(UINT32& frames) const
+    {
+        UINT32 padding = 0;
+        const HRESULT result = client_->GetCurrentPadding(&padding);
+        frames = bufferFrames_ - padding;
+        return result;
+    }
+    HRESULT Write(SongPass& pass, UINT32 frames) const
+    {
+        BYTE* data = nullptr;
+        HRESULT result = render_->GetBuffer(frames, &data);
+        if (FAILED(result))
+            return result;
+        // The engine's buffer holds whole frames of the format given, 16-bit aligned.
+        pass.Fill(reinterpret_cast<std::int16_t*>(data), frames);
+        return render_->ReleaseBuffer(frames, 0);
+    }
+    HRESULT Start()
+    {
+        const HRESULT result = client_->Start();
+        started_ = SUCCEEDED(result);
+        return result;
+    }
+    bool Started() const { return started_; }
+    UINT32 BufferFrames() const { return bufferFrames_; }
+    // Which frame of the stream is heard, and when (the counter in 100 ns units); S_FALSE
+    // for a reading the system says came too late to be exact.
+    HRESULT Position(double framesPerSecond, std::int64_t& frame, std::int64_t& counter) const
+    {
+        UINT64 position = 0;
+        UINT64 stamp = 0;
+        const HRESULT result = clock_->GetPosition(&position, &stamp);
+        frame = static_cast<std::int64_t>(static_cast<double>(position) * framesPerSecond / static_cast<double>(clockFrequency_));
+        counter = static_cast<std::int64_t>(stamp);
+        return result;
+    }
+    void WaitForRoom() const { WaitForSingleObject(event_, kWaitMilliseconds); }
+
+private:
+    HRESULT Initialize(const WAVEFORMATEX& format, DWORD flags)
+    {
+        // A client whose Initialize failed is not tried again: a fresh one is.
+        HRESULT result = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid());
+        if (SUCCEEDED(result))
+            result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, kBufferDuration, 0, &format, nullptr);
+        return result;
+    }
+
+    // Released in the reverse order: the stream's services before the client, the
+    // client before the device, the device before the enumerator.
+    ComRef<IMMDeviceEnumerator> enumerator_;
+    ComRef<IMMDevice> device_;
+    ComRef<IAudioClient> client_;
+    ComRef<IAudioRenderClient> render_;
+    ComRef<IAudioClock> clock_;
+    HANDLE event_ = nullptr;
+    UINT32 bufferFrames_ = 0;
+    UINT64 clockFrequency_ = 0;
+    bool started_ = false;
+};
+
+// Plays the song from where the lights are until a stop, or until the file or the device
+// fails (said on the link).
+void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
+{
+    SongPass pass(setup, link);
+    if (!pass.Opened())
+        return;
+    RenderStream device;
+    if (const std::string problem = device.Open(pass.Song()); !problem.empty()) {
+        link.Fail(problem);
+        return;
+    }
+    pass.Begin(epoch, MonotonicNanoseconds());
+    const double rate = pass.Song().FramesPerSecond();
+    const auto fail = [&link](HRESULT result) { link.Fail(DeviceProblem(result)); };
+    while (!link.Stopping()) {
+        if (pass.Stuck(MonotonicNanoseconds())) {
+            link.Fail("the sound device stopped taking the song");
+            return;
+        }
+        UINT32 room = 0;
+        if (const HRESULT result = device.Room(room); FAILED(result))
+            return fail(result);
+        // Ran dry: the engine played silence meanwhile, and the song's place on the device
+        // moved; the clock anchors anew, as after an underrun anywhere.
+        if (device.Started() && room == device.BufferFrames())
+            pass.Restarted();
+        if (room > 0) {
+            if (const HRESULT result = device.Write(pass, room); FAILED(result))
+                return fail(result);
+        }
+        if (!device.Started()) {
+            if (const HRESULT result = device.Start(); FAILED(result))
+                return fail(result);
+        }
+        std::int64_t heard = 0;
+        std::int64_t counter = 0;
+        const HRESULT result = device.Position(rate, heard, counter);
+        if (FAILED(result))
+            return fail(result);
+        // Nothing is heard before the first frame comes out.
+        if (result == S_OK && heard > 0) {
+            // The stamp is on the performance counter; the steps are timed on steady_clock,
+            // which MinGW's runtime also reads from the performance counter (clock_gettime's
+            // CLOCK_MONOTONIC in winpthreads). The two run at one rate, so the stamp's age
+            // on the counter, taken from now on steady_clock, places it exactly, whatever
+            // each clock's zero.
+            const std::int64_t now = MonotonicNanoseconds();
+            const std::int64_t time = now - (CounterNow() - counter) * 100;
+            pass.Heard(time, heard, now);
+        }
+        device.WaitForRoom();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SongOutput> StartSongOutput(SongSetup setup, std::shared_ptr<SongLink> link)
+{
+    // The device's name is the Linux sound system's; Windows plays on its default device.
+    return StartSongThread(std::move(setup), std::move(link), PlayUntilFailure, [](const std::function<void()>& playAll) {
+        NameThisThread(SongOutput::kThreadName);
+        const ComApartment com;
+        const ProAudioThread proAudio;
+        playAll();
+    });
+}
