@@ -190,7 +190,13 @@ bench: build
 	  echo "== window-cpu, under a real X server (Xvfb)"; \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
-	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench ;; esac
+	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench; \
+	  if [ -f $(WINDOWS_BUILD)/bench/music_bench.exe ]; then \
+	    echo "Windows rows: WASAPI through Wine's ALSA driver to the same card, one process for each clock error:"; \
+	    scripts/wine-session $(WINE_PREFIX) bash -c 'for ppm in 0 -5000 5000; do \
+	      ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$(CURDIR)/$(WINDOWS_BUILD)/bench/song-cards/music/card.conf \
+	      $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/music_bench.exe $$ppm 2>&1 | grep -v "^ALSA lib"; done'; \
+	  else echo "music under Wine: skipped, no Windows build"; fi ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
 firmware: deps

@@ -8,6 +8,7 @@
 #include "playback/Player.h"
 #include "playback/SongReader.h"
 #include "support/RecordingPort.h"
+#include "bench/music/SyncRun.h"
 #include "support/linux/FakeSoundCardSetup.h"
 
 #include <sndfile.h>
@@ -32,27 +33,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using musicbench::Figure;
+using musicbench::Report;
+using musicbench::SettledFrom;
 
 constexpr int kStepCount = 200;
 constexpr int kIntervalMs = 10;
 constexpr double kSongSeconds = 20;
 
-void Report(const std::string& label, double value, const char* unit, const char* target, bool met)
-{
-    std::printf("%s: %.4g%s%s (target %s) %s\n", label.c_str(), value, *unit ? " " : "", unit, target, met ? "ok" : "MISSED");
-    std::fflush(stdout);
-}
-
-void Figure(const std::string& label, double value, const char* unit)
-{
-    std::printf("%s: %.4g %s\n", label.c_str(), value, unit);
-    std::fflush(stdout);
-}
-
-std::int64_t Ns(Clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
 
 // The CPU time, in clock ticks, of this process's thread named `name`; -1 when there is none.
 long ThreadTicks(const std::string& name)
@@ -81,71 +69,34 @@ long ThreadTicks(const std::string& name)
 }
 
 
-// The first step from which `run` steps in a row are within `ms`; its index, or the count.
-std::size_t SettledFrom(const fakecard::StepErrors& judged, double ms, std::size_t run)
-{
-    std::size_t inARow = 0;
-    for (std::size_t i = 0; i < judged.errorsMs.size(); ++i) {
-        inARow = judged.errorsMs[i] <= ms ? inARow + 1 : 0;
-        if (inARow == run)
-            return i + 1 - run;
-    }
-    return judged.errorsMs.size();
-}
-
 // One run on the fake card; prints its figures.
 int SyncCase(double ppm, int stallAtMs)
 {
     const bool underrun = stallAtMs >= 0;
     fakecard::Card card({ppm, 20, stallAtMs, underrun ? 200 : 0}, "bench");
-    StepTable steps = fakecard::NumberedSteps(kStepCount);
-    auto port = std::make_shared<RecordingPort>();
-    port->Reserve(static_cast<std::size_t>(kSongSeconds * 1000 / kIntervalMs) + 1000);
-    Player player;
-    player.SetInterval(kIntervalMs);
-    player.UseSong(Player::Song{card.MakeSong(kSongSeconds), 0ms});
-    const auto on = Clock::now();
-    if (!player.Start(steps, port, {}))
-        return 1;
-    std::this_thread::sleep_for(1s);
-    const long ticksBefore = ThreadTicks("ravelon-audio");
-    const auto cpuFrom = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 2000));
-    const long ticksAfter = ThreadTicks("ravelon-audio");
-    const double cpuSeconds = std::chrono::duration<double>(Clock::now() - cpuFrom).count();
-    const int reanchors = player.SongState()->reanchors.load();
-    const int underruns = player.SongState()->underruns.load();
-    player.Stop();
-    for (int i = 0; i < 100 && !player.LastRunFinished(); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(100ms);
-
-    const auto heard = card.Record();
-    const auto bytes = port->Bytes();
-    const auto stamps = port->Stamps();
-    std::vector<std::pair<std::int64_t, std::uint8_t>> writes;
-    for (std::size_t i = 0; i < bytes.size() && i < stamps.size(); ++i)
-        writes.emplace_back(Ns(stamps[i]), bytes[i]);
+    long ticksBefore = -1;
+    long ticksAfter = -1;
+    double cpuSeconds = 0;
+    std::string why;
+    const musicbench::SyncRun run = musicbench::PlaySync(card, card.MakeSong(kSongSeconds), kIntervalMs, kStepCount, kSongSeconds, [&](Player&) {
+        std::this_thread::sleep_for(1s);
+        ticksBefore = ThreadTicks("ravelon-audio");
+        const auto cpuFrom = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 2000));
+        ticksAfter = ThreadTicks("ravelon-audio");
+        cpuSeconds = std::chrono::duration<double>(Clock::now() - cpuFrom).count();
+    }, why);
+    const auto& heard = run.heard;
+    const auto& writes = run.writes;
+    const int reanchors = run.reanchors;
+    const int underruns = run.underruns;
     if (heard.empty() || writes.empty()) {
-        std::printf("no sound was heard: %s\n", player.SongProblem().why.c_str());
+        std::printf("no sound was heard: %s\n", why.c_str());
         return 1;
     }
     const std::string name = underrun ? "underrun" : (ppm == 0 ? "0 ppm" : "+" + std::to_string(static_cast<int>(ppm)) + " ppm");
     if (!underrun) {
-        const fakecard::StepErrors judged = fakecard::JudgeSteps(heard, writes, 0, kIntervalMs, kStepCount);
-        Figure(name + ": steps judged against the song", static_cast<double>(judged.errorsMs.size()), "steps");
-        Figure(name + ": step error p50", judged.Percentile(0.5), "ms");
-        Report(name + ": step error p99", judged.Percentile(0.99), "ms", "<= 1 ms", judged.Percentile(0.99) <= 1.0);
-        Figure(name + ": step error largest", judged.Percentile(1.0), "ms");
-        Report(name + ": steps beyond 5 ms", 100 * (1 - judged.Share(5.0)), "%", "<= 0.5 %", judged.Share(5.0) >= 0.995);
-        const std::size_t settled = SettledFrom(judged, 1.0, 100);
-        if (settled < judged.times.size())
-            Figure(name + ": lock-in (first sound to 100 steps in a row within 1 ms)",
-                   static_cast<double>(judged.times[settled] - heard.front().time) / 1e6, "ms");
-        Figure(name + ": ON to first sound", static_cast<double>(heard.front().time - Ns(on)) / 1e6, "ms");
-        Figure(name + ": ON to first step", static_cast<double>(writes.front().first - Ns(on)) / 1e6, "ms");
-        Figure(name + ": re-anchors", reanchors, "");
-        Figure(name + ": underruns", underruns, "");
+        musicbench::ReportSync(name, run, ppm, kIntervalMs, kStepCount);
         if (ticksBefore >= 0 && ticksAfter >= 0) {
             const double percent = 100.0 * static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / cpuSeconds;
             Report(name + ": audio thread CPU", percent, "% of a core", "<= 1 %", percent <= 1.0);
@@ -161,7 +112,7 @@ int SyncCase(double ppm, int stallAtMs)
     const std::size_t settled = SettledFrom(judged, 1.0, 50);
     Figure("underrun: underruns seen", underruns, "");
     Figure("underrun: re-anchors (readings far off)", reanchors, "");
-    Figure("underrun: message shown", player.SongProblem().failures, "times");
+    Figure("underrun: message shown", run.failures, "times");
     if (resumed != 0 && settled < judged.times.size()) {
         const double recovery = static_cast<double>(judged.times[settled] - resumed) / 1e6;
         Report("underrun: sound back to 50 steps in a row within 1 ms", recovery, "ms", "<= 1000 ms", recovery <= 1000);
