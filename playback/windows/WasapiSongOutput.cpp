@@ -253,6 +253,7 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
     pass.Begin(epoch, MonotonicNanoseconds());
     const double rate = pass.Song().FramesPerSecond();
     const auto fail = [&link](HRESULT result) { link.Fail(DeviceProblem(result)); };
+    std::int64_t firstPosition = -1;
     while (!link.Stopping()) {
         if (pass.Stuck(MonotonicNanoseconds())) {
             link.Fail("the sound device stopped taking the song");
@@ -278,8 +279,13 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
         const HRESULT result = device.Position(rate, heard, counter);
         if (FAILED(result))
             return fail(result);
-        // Nothing is heard before the first frame comes out.
-        if (result == S_OK && heard > 0) {
+        // Nothing is heard before the first frame comes out. The first position that
+        // moves is not trusted either: some drivers (Wine's) count the first period as
+        // played the moment the stream starts, a period before it is heard; the clock
+        // would anchor that far off and take a fifth of a second to find out.
+        if (result == S_OK && heard > 0 && firstPosition < 0)
+            firstPosition = heard;
+        if (result == S_OK && firstPosition >= 0 && heard > firstPosition) {
             // The stamp is on the performance counter; the steps are timed on steady_clock,
             // which MinGW's runtime also reads from the performance counter (clock_gettime's
             // CLOCK_MONOTONIC in winpthreads). The two run at one rate, so the stamp's age
