@@ -34,7 +34,8 @@ private:
         around([&] {
             std::uint64_t epoch = 0;
             while (!link->Stopping()) {
-                play(setup, *link, ++epoch);
+                if (play(setup, *link, ++epoch) == AfterAttempt::AgainAtOnce)
+                    continue;
                 if (link->WaitForStop(SongOutput::kRetry))
                     break;
             }

@@ -11,8 +11,12 @@
 #include <functional>
 #include <memory>
 
-// One go at the song, until a stop or a failure; `epoch` is this go's own number.
-using SongAttempt = std::function<void(const SongSetup& setup, SongLink& link, std::uint64_t epoch)>;
+// How a go at the song ended: after a failure (said on the link) or a stop, the thread
+// waits SongOutput::kRetry before the next; when only the device the song should play on
+// changed, it goes again at once.
+enum class AfterAttempt { RetryLater, AgainAtOnce };
+// One go at the song, until a stop, a failure or a change of device; `epoch` is this go's own number.
+using SongAttempt = std::function<AfterAttempt(const SongSetup& setup, SongLink& link, std::uint64_t epoch)>;
 // Runs on the audio thread around all the goes: calls `playAll` once, and returns after it.
 using AroundTheSong = std::function<void(const std::function<void()>& playAll)>;
 

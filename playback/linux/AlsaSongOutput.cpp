@@ -122,16 +122,16 @@ bool Recover(snd_pcm_t* pcm, int error, SongPass& pass)
 
 // Plays the song from where the lights are until a stop, or until the file or the device
 // fails (said on the link).
-void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
+AfterAttempt PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
 {
     SongPass pass(setup, link);
     if (!pass.Opened())
-        return;
+        return AfterAttempt::RetryLater;
     const SongReader& song = pass.Song();
     Pcm pcm;
     if (const std::string problem = pcm.Open(setup.device, song); !problem.empty()) {
         link.Fail(problem);
-        return;
+        return AfterAttempt::RetryLater;
     }
     pass.Begin(epoch, MonotonicNanoseconds());
 
@@ -147,12 +147,12 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
     while (!link.Stopping()) {
         if (pass.Stuck(MonotonicNanoseconds())) {
             link.Fail("the sound device \"" + setup.device + "\" stopped taking the song");
-            return;
+            return AfterAttempt::RetryLater;
         }
         const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm.Get());
         if (room < 0 && !Recover(pcm.Get(), static_cast<int>(room), pass)) {
             link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(room)));
-            return;
+            return AfterAttempt::RetryLater;
         }
         if (room < static_cast<snd_pcm_sframes_t>(period)) {
             // The device's own reading of what woke the poll: a plugin's descriptor may
@@ -174,7 +174,7 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
         if (taken < 0) {
             if (!Recover(pcm.Get(), static_cast<int>(taken), pass)) {
                 link.Fail("the sound device \"" + setup.device + "\" failed: " + AlsaText(static_cast<int>(taken)));
-                return;
+                return AfterAttempt::RetryLater;
             }
             continue;
         }
@@ -192,6 +192,7 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
             time = now;
         pass.Heard(time, written - snd_pcm_status_get_delay(status), now);
     }
+    return AfterAttempt::RetryLater;
 }
 
 } // namespace

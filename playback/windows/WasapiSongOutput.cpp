@@ -5,13 +5,16 @@
 //
 // The device is opened anew for each go at the song: a device that was removed or
 // replaced as the default (AUDCLNT_E_DEVICE_INVALIDATED) ends the go, the lights go on by
-// the system clock, and the next go finds the new default device.
+// the system clock, and the next go finds the new default device. A new default device
+// while the old one still plays (DefaultDeviceWatch) ends the go too, and the next
+// starts at once, without a word.
 #include "playback/SongOutput.h"
 
 #include "playback/SongPass.h"
 #include "playback/SongReader.h"
 #include "playback/SongThread.h"
 #include "playback/ThreadName.h"
+#include "playback/windows/DefaultDeviceWatch.h"
 #include "playback/windows/ProAudioThread.h"
 
 #include <windows.h>
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -127,6 +131,8 @@ public:
     {
         if (started_)
             client_->Stop();
+        if (watch_)
+            enumerator_->UnregisterEndpointNotificationCallback(&*watch_);
         if (event_ != nullptr)
             CloseHandle(event_);
     }
@@ -173,8 +179,15 @@ public:
             result = clock_->GetFrequency(&clockFrequency_);
         if (FAILED(result) || clockFrequency_ == 0)
             return "the sound device cannot be set up: " + DeviceProblem(result);
+        // Without the watch the song plays on; only a change of default goes unseen.
+        watch_.emplace(event_);
+        if (FAILED(enumerator_->RegisterEndpointNotificationCallback(&*watch_)))
+            watch_.reset();
         return "";
     }
+
+    // Whether the user chose another default device since the stream opened.
+    bool DefaultChanged() const { return watch_ && watch_->Changed(); }
 
     // Frames the device has room for now; a failure gives its HRESULT.
     HRESULT Room(UINT32& frames) const
@@ -233,32 +246,38 @@ private:
     ComRef<IAudioRenderClient> render_;
     ComRef<IAudioClock> clock_;
     HANDLE event_ = nullptr;
+    std::optional<DefaultDeviceWatch> watch_;  // registered while it holds one
     UINT32 bufferFrames_ = 0;
     UINT64 clockFrequency_ = 0;
     bool started_ = false;
 };
 
-// Plays the song from where the lights are until a stop, or until the file or the device
-// fails (said on the link).
-void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
+// Plays the song from where the lights are until a stop, until the file or the device
+// fails (said on the link), or until the user picks another default device.
+AfterAttempt PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoch)
 {
     SongPass pass(setup, link);
     if (!pass.Opened())
-        return;
+        return AfterAttempt::RetryLater;
     RenderStream device;
     if (const std::string problem = device.Open(pass.Song()); !problem.empty()) {
         link.Fail(problem);
-        return;
+        return AfterAttempt::RetryLater;
     }
     pass.Begin(epoch, MonotonicNanoseconds());
     const double rate = pass.Song().FramesPerSecond();
-    const auto fail = [&link](HRESULT result) { link.Fail(DeviceProblem(result)); };
+    const auto fail = [&link](HRESULT result) {
+        link.Fail(DeviceProblem(result));
+        return AfterAttempt::RetryLater;
+    };
     std::int64_t firstPosition = -1;
     while (!link.Stopping()) {
         if (pass.Stuck(MonotonicNanoseconds())) {
             link.Fail("the sound device stopped taking the song");
-            return;
+            return AfterAttempt::RetryLater;
         }
+        if (device.DefaultChanged())
+            return AfterAttempt::AgainAtOnce;
         UINT32 room = 0;
         if (const HRESULT result = device.Room(room); FAILED(result))
             return fail(result);
@@ -297,6 +316,7 @@ void PlayUntilFailure(const SongSetup& setup, SongLink& link, std::uint64_t epoc
         }
         device.WaitForRoom();
     }
+    return AfterAttempt::RetryLater;
 }
 
 } // namespace
