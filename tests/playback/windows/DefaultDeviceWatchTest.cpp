@@ -37,7 +37,9 @@ TEST(DefaultDeviceWatch, OnlyANewDefaultOutputForEveryProgramEndsTheSongsGo)
 
 TEST(DefaultDeviceWatch, TheSystemsDeviceListTakesItAndLetsItGo)
 {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    // Another test of this program may have entered this thread's apartment first, as the other kind.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_TRUE(SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
     {
         IMMDeviceEnumerator* enumerator = nullptr;
         ASSERT_EQ(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -55,5 +57,6 @@ TEST(DefaultDeviceWatch, TheSystemsDeviceListTakesItAndLetsItGo)
         enumerator->Release();
         CloseHandle(wake);
     }
-    CoUninitialize();
+    if (SUCCEEDED(com))
+        CoUninitialize();
 }
