@@ -32,6 +32,10 @@ PREFIX ?= /usr/local
 # buttons (Marlett); nsis makes the installer; rsvg-convert and icotool make the icon;
 # Xvfb, xdotool and ImageMagick's import run the window's smoke test and screenshot.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils librsvg2-bin zip xvfb xdotool imagemagick
+# Songs on Windows: libstb-dev, whose stb_vorbis decodes Ogg Vorbis in the program; under
+# Wine, Media Foundation decodes WAV and MP3 through the host's GStreamer and its plugins;
+# python3 reads the exe's delay-loaded imports for the imports check.
+WINDOWS_PACKAGES += libstb-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,0 +1,40 @@
+#include "playback/windows/ComOnThisThread.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+namespace {
+
+class ThreadCom {
+public:
+    ThreadCom()
+    {
+        const HRESULT result = CoInitializeEx(nullptr, IsGUIThread(FALSE) ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED);
+        entered_ = SUCCEEDED(result);
+        // Someone else entered the other kind of apartment first: COM works all the same.
+        usable_ = entered_ || result == RPC_E_CHANGED_MODE;
+    }
+    ~ThreadCom()
+    {
+        if (entered_)
+            CoUninitialize();
+    }
+    ThreadCom(const ThreadCom&) = delete;
+    ThreadCom& operator=(const ThreadCom&) = delete;
+
+    bool Usable() const { return usable_; }
+
+private:
+    bool entered_ = false;
+    bool usable_ = false;
+};
+
+} // namespace
+
+bool EnterComOnThisThread()
+{
+    // One per thread, left when the thread ends: after every song object the thread
+    // made is gone, since they live in the thread's own calls.
+    thread_local const ThreadCom com;
+    return com.Usable();
+}

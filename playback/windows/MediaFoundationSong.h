@@ -1,0 +1,11 @@
+#pragma once
+// Songs decoded by Windows' Media Foundation: WAV, MP3, AAC/M4A, and FLAC where Windows
+// has a decoder for it. Its source reader decodes to 16-bit PCM at the file's own rate
+// and channels, one compressed frame at a time, so only a frame's samples are held.
+
+#include "playback/SongReader.h"
+
+#include <string>
+
+// `fileName` is the file's whole path. Opened on the thread that will read it.
+OpenedSong OpenMediaFoundationSong(const std::wstring& fileName);
