@@ -194,7 +194,11 @@ bench: build
 	  echo "== window-cpu, under a real X server (Xvfb)"; \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
-	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench ;; esac
+	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; \
+	  if [ -f $(WINDOWS_BUILD)/bench/song_decode_bench.exe ]; then \
+	    export RAVELON_WINE_SONG_BENCH="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/song_decode_bench.exe"; \
+	  else export RAVELON_WINE_SKIPPED="no Windows build (make bench makes one where Wine and MinGW-w64 are installed)"; fi; \
+	  ./$(BUILD)/bench/ravelon_music_bench ;; esac
 
 # The serial board's firmware: $(BUILD)/firmware/lights.hex, to flash with avrdude (see README).
 firmware: deps

@@ -5,11 +5,16 @@
 
 namespace {
 
+// Set while the program starts, before main, on the thread that runs main and the window.
+// (Whether a thread has windows cannot tell: Wine says yes for every thread.)
+const DWORD mainThread = GetCurrentThreadId();
+
 class ThreadCom {
 public:
     ThreadCom()
     {
-        const HRESULT result = CoInitializeEx(nullptr, IsGUIThread(FALSE) ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED);
+        const bool windowThread = GetCurrentThreadId() == mainThread;
+        const HRESULT result = CoInitializeEx(nullptr, windowThread ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED);
         entered_ = SUCCEEDED(result);
         // Someone else entered the other kind of apartment first: COM works all the same.
         usable_ = entered_ || result == RPC_E_CHANGED_MODE;

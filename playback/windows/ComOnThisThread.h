@@ -4,7 +4,8 @@
 // worker and the audio thread.
 
 // Enters COM on this thread if it is not in it yet, and stays until the thread ends.
-// A thread with windows gets the single-threaded apartment its windows need (the
-// window's file dialogs and screen-reader answers share it); any other thread the
-// multithreaded one, which needs no message loop. False when COM cannot be used here.
+// The program's main thread, where its window runs, gets the single-threaded apartment
+// the window needs (its file dialogs and screen-reader answers share it); any other
+// thread the multithreaded one, which needs no message loop. False when COM cannot be
+// used here.
 bool EnterComOnThisThread();

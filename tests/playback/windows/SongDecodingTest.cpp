@@ -8,6 +8,7 @@
 #include "support/ToneSong.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <climits>
@@ -230,6 +231,34 @@ TEST_F(SongDecoding, TheEnvelopeOfADecodedSongIsTheTones)
             continue;
         EXPECT_LE(std::abs(levels[slice] - expected->Levels()[slice]), 4) << "slice " << slice;
     }
+}
+
+TEST_F(SongDecoding, TheWindowThreadOpensSongsInItsOwnApartmentAndTheWorkerInAnother)
+{
+    ToneSong tone = Tone();
+    const std::string wav = folder.Write("tone.wav", WavOf(tone));
+    APTTYPE apartment = APTTYPE_CURRENT;
+    APTTYPE workerApartment = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier{};
+    // The test's main thread stands for the program's, where the window runs.
+    const OpenedSong opened = OpenSong(wav);
+    ASSERT_NE(opened.reader, nullptr) << opened.problem;
+    const std::vector<std::int16_t> decoded = ReadAll(*opened.reader, opened.reader->Frames());
+    CoGetApartmentType(&apartment, &qualifier);
+    // The strip's worker opens the song again meanwhile.
+    const EnvelopeResult fromWorker = MakeEnvelopeOnWorker(wav, [&](const std::string& name) {
+        OpenedSong song = OpenSong(name);
+        APTTYPEQUALIFIER workerQualifier{};
+        CoGetApartmentType(&workerApartment, &workerQualifier);
+        return song;
+    }, {});
+    // Single-threaded, the first such in the process: what the window's dialogs and screen readers need.
+    EXPECT_EQ(apartment, APTTYPE_MAINSTA);
+    EXPECT_EQ(workerApartment, APTTYPE_MTA) << "a thread without windows runs no message loop for COM";
+    ASSERT_TRUE(tone.Seek(0));
+    EXPECT_EQ(decoded, ReadAll(tone, kToneFrames));
+    ASSERT_TRUE(fromWorker.envelope) << fromWorker.problem;
+    EXPECT_EQ(fromWorker.envelope->Levels().size(), 100u);
 }
 
 TEST(SongFormatsHere, OggVorbisAlwaysAndWindowsOwnFormatsWhereItHasItsDecoders)
