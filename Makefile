@@ -188,7 +188,8 @@ bench: build
 	  if [ -f $(WINDOWS_BUILD)/win32/ravelon.exe ] && [ -f $(WINDOWS_BUILD)/bench/window_startup.exe ]; then \
 	    echo "ravelon.exe: $$(stat -c %s $(WINDOWS_BUILD)/win32/ravelon.exe) bytes (static, stripped)"; \
 	    scripts/wine-session $(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/window_startup.exe \
-	      $(CURDIR)/$(WINDOWS_BUILD)/win32/ravelon.exe $(CURDIR)/$(WINDOWS_BUILD)/bench/bare_window.exe 7; \
+	      $(CURDIR)/$(WINDOWS_BUILD)/win32/ravelon.exe $(CURDIR)/$(WINDOWS_BUILD)/bench/bare_window.exe \
+	      $(CURDIR)/$(WINDOWS_BUILD)/bench/label_button_window.exe 7; \
 	  else echo "window start-up under Wine: skipped, no Windows build"; fi ;; esac
 	@case " $(BENCHES) " in "  "|*" window-cpu "*) \
 	  echo "== window-cpu, under a real X server (Xvfb)"; \

@@ -1,6 +1,7 @@
 // How long a windowed program takes from its start until its window waits for input,
-// measured for ravelon.exe and a bare Win32 window in turns, so both see the same Wine:
-//   window_startup.exe RAVELON.exe BARE.exe [ROUNDS]
+// measured for ravelon.exe, a bare Win32 window and a bare window with a label and a
+// button (common controls 6, a font) in turns, so all see the same Wine:
+//   window_startup.exe RAVELON.exe BARE.exe LABEL_BUTTON.exe [ROUNDS]
 // Each program is closed as a user would (WM_CLOSE) before the next starts.
 #include <windows.h>
 
@@ -69,28 +70,36 @@ double Median(std::vector<double> values)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: window_startup RAVELON.exe BARE.exe [ROUNDS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: window_startup RAVELON.exe BARE.exe LABEL_BUTTON.exe [ROUNDS]\n");
         return 2;
     }
-    const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 7;
+    const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 7;
     std::vector<double> ravelon;
     std::vector<double> bare;
+    std::vector<double> labelButton;
     for (int round = 0; round < rounds; ++round) {
         const double r = StartOnce(argv[1]);
         const double b = StartOnce(argv[2]);
-        if (r < 0 || b < 0) {
+        const double l = StartOnce(argv[3]);
+        if (r < 0 || b < 0 || l < 0) {
             std::printf("window start-up: a program did not show its window\n");
             return 1;
         }
         ravelon.push_back(r);
         bare.push_back(b);
+        labelButton.push_back(l);
     }
-    constexpr double kTarget = 1.3;
-    const double ratio = Median(ravelon) / std::max(1.0, Median(bare));
-    std::printf("window start-up under Wine, median of %d: ravelon.exe %.0f ms, bare Win32 window %.0f ms\n", rounds, Median(ravelon),
-                Median(bare));
-    std::printf("  start-up, ravelon.exe / bare Win32 window: %.2f (target at most %.1fx) %s\n", ratio, kTarget,
-                ratio <= kTarget ? "ok" : "MISSED");
+    constexpr double kBareTarget = 1.3;
+    constexpr double kLabelButtonTarget = 1.2;
+    const double bareRatio = Median(ravelon) / std::max(1.0, Median(bare));
+    const double labelButtonRatio = Median(ravelon) / std::max(1.0, Median(labelButton));
+    std::printf("window start-up under Wine, median of %d: ravelon.exe %.0f ms, bare Win32 window %.0f ms, "
+                "with a label and a button %.0f ms\n",
+                rounds, Median(ravelon), Median(bare), Median(labelButton));
+    std::printf("  start-up, ravelon.exe / bare Win32 window: %.2f (target at most %.1fx) %s\n", bareRatio, kBareTarget,
+                bareRatio <= kBareTarget ? "ok" : "MISSED");
+    std::printf("  start-up, ravelon.exe / window with a label and a button: %.2f (target at most %.1fx) %s\n", labelButtonRatio,
+                kLabelButtonTarget, labelButtonRatio <= kLabelButtonTarget ? "ok" : "MISSED");
     return 0;
 }
