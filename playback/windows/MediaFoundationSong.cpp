@@ -103,13 +103,21 @@ public:
             PROPVARIANT position;
             PropVariantInit(&position);
             position.vt = VT_I8;
-            position.hVal.QuadPart = origin_ + from * kUnitsPerSecond / rate_;
+            // Rounded up: a time within the frame asked, never at the end of the one before,
+            // where a decoder that counts frames by whole times would start.
+            position.hVal.QuadPart = origin_ + (from * kUnitsPerSecond + rate_ - 1) / rate_;
             const HRESULT moved = reader_->SetCurrentPosition(GUID_NULL, position);
             held_.clear();
             heldAt_ = 0;
             ended_ = false;
-            if (FAILED(moved) || !Decode())
+            if (FAILED(moved))
                 return false;
+            // Nothing decoded: it landed past the song's end, after the frame asked too.
+            if (!Decode()) {
+                if (from == 0)
+                    return false;
+                continue;
+            }
             const std::int64_t landed = FrameAt(heldTime_);
             if (landed <= frame || from == 0) {
                 position_ = std::min(landed, frame);
@@ -226,6 +234,12 @@ OpenedSong OpenMediaFoundationSong(const std::wstring& fileName)
     ComPtr<IMFSourceReader> reader;
     if (const HRESULT opened = MFCreateSourceReaderFromURL(fileName.c_str(), nullptr, &reader); FAILED(opened))
         return {nullptr, Reason(opened)};
+    return SongFromSourceReader(*reader.Get());
+}
+
+OpenedSong SongFromSourceReader(IMFSourceReader& source)
+{
+    ComPtr<IMFSourceReader> reader(&source);
     if (FAILED(reader->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE))
         || FAILED(reader->SetStreamSelection(kAudio, TRUE)))
         return {nullptr, "the file holds no sound"};

@@ -7,5 +7,10 @@
 
 #include <string>
 
+struct IMFSourceReader;
+
 // `fileName` is the file's whole path. Opened on the thread that will read it.
 OpenedSong OpenMediaFoundationSong(const std::wstring& fileName);
+// The song `reader` decodes, as OpenMediaFoundationSong reads it once it has the file's
+// reader (tests give one of their own); the song holds a reference to it.
+OpenedSong SongFromSourceReader(IMFSourceReader& reader);

@@ -94,8 +94,8 @@ std::string TestSong(const std::string& name)
 }
 
 // A lossy song as the tone: its parts as loud as written, and a seek landing on the
-// frame asked, as reading through gets there, or within `leeway` frames of it.
-void ExpectTheToneAndSeeks(SongReader& song, int channels, int leeway)
+// frame asked, as reading through gets there.
+void ExpectTheToneAndSeeks(SongReader& song, int channels)
 {
     EXPECT_EQ(song.Channels(), channels);
     EXPECT_EQ(song.FramesPerSecond(), ToneSong::kRate);
@@ -116,7 +116,8 @@ void ExpectTheToneAndSeeks(SongReader& song, int channels, int leeway)
         const std::vector<std::int16_t> after = ReadAll(song, 2000);
         ASSERT_EQ(after.size(), 2000u * static_cast<unsigned>(channels));
         // A decoder starts again some frames after a seek: the second half is compared,
-        // with the frames read through from the start, a few frames either side.
+        // with the frames read through from the start, a few frames either side, to say
+        // how far off a seek landed.
         int bestShift = 0;
         int bestDifference = INT_MAX;
         for (int shift = -3; shift <= 3; ++shift) {
@@ -127,7 +128,7 @@ void ExpectTheToneAndSeeks(SongReader& song, int channels, int leeway)
             }
         }
         EXPECT_LE(bestDifference, 200);
-        EXPECT_LE(std::abs(bestShift), leeway);
+        EXPECT_EQ(bestShift, 0) << "frames off";
     }
 }
 
@@ -172,8 +173,7 @@ TEST_F(SongDecoding, Mp3DecodesThroughWindowsToTheToneAndSeeksToTheFrameAsked)
 {
     const OpenedSong opened = OpenSong(TestSong("tone.mp3"));
     ASSERT_NE(opened.reader, nullptr) << opened.problem;
-    // Wine's MP3 decoder (GStreamer's) lands a frame off after some seeks: 21 µs.
-    ExpectTheToneAndSeeks(*opened.reader, 1, 1);
+    ExpectTheToneAndSeeks(*opened.reader, 1);
 }
 
 TEST_F(SongDecoding, OggVorbisDecodesByItselfUnderANameBeyondAscii)
@@ -184,7 +184,7 @@ TEST_F(SongDecoding, OggVorbisDecodesByItselfUnderANameBeyondAscii)
     ASSERT_NE(opened.reader, nullptr) << opened.problem;
     // Ogg keeps the song's length to the frame.
     EXPECT_EQ(opened.reader->Frames(), kToneFrames);
-    ExpectTheToneAndSeeks(*opened.reader, kChannels, 0);
+    ExpectTheToneAndSeeks(*opened.reader, kChannels);
 }
 
 TEST_F(SongDecoding, AFileNoDecoderReadsLoadsAsAMissingSongDoesWithAReason)
