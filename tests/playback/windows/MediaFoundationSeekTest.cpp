@@ -31,6 +31,27 @@ std::int16_t Sound(std::int64_t frame)
     return static_cast<std::int16_t>(frame % 30000);
 }
 
+// Media Foundation's calls for samples, which the program never makes: looked up in the
+// library rather than imported, so that the tests also start where it is missing.
+template <typename Call>
+Call* MediaFoundationCall(const char* name)
+{
+    HMODULE library = GetModuleHandleW(L"mfplat.dll");
+    return library ? reinterpret_cast<Call*>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+}
+
+HRESULT CreateSample(IMFSample** sample)
+{
+    static auto* const create = MediaFoundationCall<decltype(MFCreateSample)>("MFCreateSample");
+    return create ? create(sample) : E_NOTIMPL;
+}
+
+HRESULT CreateMemoryBuffer(DWORD bytes, IMFMediaBuffer** buffer)
+{
+    static auto* const create = MediaFoundationCall<decltype(MFCreateMemoryBuffer)>("MFCreateMemoryBuffer");
+    return create ? create(bytes, buffer) : E_NOTIMPL;
+}
+
 enum class Landing {
     AtTheChunkBefore,  // as Windows' decoders do
     AtTheChunkAfter,   // as a decoder of a badly indexed file may
@@ -102,12 +123,12 @@ public:
         ComPtr<IMFSample> made;
         BYTE* data = nullptr;
         const auto bytes = static_cast<DWORD>(sound.size() * sizeof(std::int16_t));
-        if (FAILED(MFCreateMemoryBuffer(bytes, &buffer)) || FAILED(buffer->Lock(&data, nullptr, nullptr)))
+        if (FAILED(CreateMemoryBuffer(bytes, &buffer)) || FAILED(buffer->Lock(&data, nullptr, nullptr)))
             return E_OUTOFMEMORY;
         std::memcpy(data, sound.data(), bytes);
         buffer->Unlock();
         buffer->SetCurrentLength(bytes);
-        if (FAILED(MFCreateSample(&made)) || FAILED(made->AddBuffer(buffer.Get())))
+        if (FAILED(CreateSample(&made)) || FAILED(made->AddBuffer(buffer.Get())))
             return E_OUTOFMEMORY;
         *time = next_ * kUnitsPerSecond / kRate;
         next_ += frames;
