@@ -32,6 +32,10 @@ PREFIX ?= /usr/local
 # buttons (Marlett); nsis makes the installer; rsvg-convert and icotool make the icon;
 # Xvfb, xdotool and ImageMagick's import run the window's smoke test and screenshot.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 wine wine64 fonts-wine nsis icoutils librsvg2-bin zip xvfb xdotool imagemagick
+# Songs on Windows: libstb-dev, whose stb_vorbis decodes Ogg Vorbis in the program; under
+# Wine, Media Foundation decodes WAV and MP3 through the host's GStreamer and its plugins;
+# python3 reads the exe's delay-loaded imports for the imports check.
+WINDOWS_PACKAGES += libstb-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -191,7 +195,11 @@ bench: build
 	  echo "== window-cpu, under a real X server (Xvfb)"; \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ./$(BUILD)/bench/ravelon_bench window-cpu | grep -v '^== ' ;; esac
 	@case " $(BENCHES) " in "  "|*" ftdi "*) umockdev-wrapper ./$(BUILD)/bench/ravelon_ftdi_bench ;; esac
-	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; ./$(BUILD)/bench/ravelon_music_bench; \
+	@case " $(BENCHES) " in "  "|*" music "*) echo "== music"; \
+	  if [ -f $(WINDOWS_BUILD)/bench/song_decode_bench.exe ]; then \
+	    export RAVELON_WINE_SONG_BENCH="$(CURDIR)/scripts/wine-session $(CURDIR)/$(WINE_PREFIX) $(WINE) $(CURDIR)/$(WINDOWS_BUILD)/bench/song_decode_bench.exe"; \
+	  else export RAVELON_WINE_SKIPPED="no Windows build (make bench makes one where Wine and MinGW-w64 are installed)"; fi; \
+	  ./$(BUILD)/bench/ravelon_music_bench; \
 	  if [ -f $(WINDOWS_BUILD)/bench/music_bench.exe ]; then \
 	    echo "Windows rows: WASAPI through Wine's ALSA driver to the same card, one process for each clock error:"; \
 	    scripts/wine-session $(WINE_PREFIX) bash -c 'for ppm in 0 -5000 5000; do \

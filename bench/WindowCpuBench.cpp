@@ -29,8 +29,6 @@ constexpr int kPatternSteps = 50'000'000;
 constexpr Seconds kSlice{5};
 constexpr Seconds kFastPlay{120};
 constexpr Seconds kSlowPlay{30};
-constexpr Milliseconds kBareRun{4000};
-constexpr int kBareRuns = 3;
 constexpr double kFastCpuTarget = 5.0;
 constexpr double kSlowCpuTarget = 1.0;
 
@@ -63,23 +61,34 @@ std::vector<double> PlayingCpuPercents(bench::PlayingWindow& player, Millisecond
 }
 
 // For scale: the whole process while a bare loop on the output thread's timer runs at 1 ms and
-// the window idles. What a thousand wake-ups a second cost this machine, before any watching.
-double BareLoopCpuPercent()
+// the window idles, as long as the 1 ms play and sliced the same way. What a thousand wake-ups
+// a second cost this machine before any watching, and whether that cost itself climbs in a
+// long run: where it does, a dear slice of the play is the machine's, not the window's.
+std::vector<double> BareLoopCpuPercents(Seconds length)
 {
     TimerFdStepTimer timer;
-    double percent = 0;
-    bench::RunTimerLoop(timer, Milliseconds(1), kBareRun, [&] { percent = CpuPercentOver(kBareRun); });
-    return percent;
+    std::vector<double> slices;
+    bench::RunTimerLoop(timer, Milliseconds(1), std::chrono::duration_cast<Milliseconds>(length), [&] {
+        for (auto looped = Seconds(0); looped < length; looped += kSlice)
+            slices.push_back(CpuPercentOver(kSlice));
+    });
+    return slices;
+}
+
+void PrintSlices(const char* what, const std::vector<double>& slices)
+{
+    std::printf("  CPU of each %lld s slice of %s:", static_cast<long long>(kSlice.count()), what);
+    for (const double percent : slices)
+        std::printf(" %.2f", percent);
+    std::printf(" %%\n");
 }
 
 void Report(const std::vector<double>& slices, int interval, double target, const std::string& platform)
 {
-    std::printf("  CPU of each %lld s slice of a %zu s play at %d ms (%s):", static_cast<long long>(kSlice.count()),
-                slices.size() * static_cast<std::size_t>(kSlice.count()), interval, platform.c_str());
-    for (const double percent : slices)
-        std::printf(" %.2f", percent);
-    std::printf(" %%\n");
     char label[160];
+    std::snprintf(label, sizeof label, "a %zu s play at %d ms (%s)", slices.size() * static_cast<std::size_t>(kSlice.count()), interval,
+                  platform.c_str());
+    PrintSlices(label, slices);
     std::snprintf(label, sizeof label, "CPU of the whole process, window watching 50M steps at %d ms, %s", interval, platform.c_str());
     const std::string name(label);
     std::snprintf(label, sizeof label, "at most %g %% in every slice", target);
@@ -103,14 +112,13 @@ void Run()
         return;
     }
     const std::string platform = QGuiApplication::platformName().toStdString();
-    std::vector<double> bare;
-    for (int run = 0; run < kBareRuns; ++run)
-        bare.push_back(BareLoopCpuPercent());
+    const std::vector<double> bare = BareLoopCpuPercents(fastPlay);
+    PrintSlices("a bare timer loop at 1 ms as long, the window idle", bare);
     const std::vector<double> fast = PlayingCpuPercents(player, Milliseconds(1), fastPlay);
     const std::vector<double> slow = PlayingCpuPercents(player, Milliseconds(100), kSlowPlay);
-    std::printf("  (for scale: the whole process with a bare timer loop at 1 ms and the window idle, %.2f %% of one core; "
-                "watching 50M steps at 1 ms adds %.2f points to it)\n",
-                bench::Median(bare), bench::Median(fast) - bench::Median(bare));
+    std::printf("  (for scale: the whole process with a bare timer loop at 1 ms and the window idle, median %.2f %%, largest slice "
+                "%.2f %% of one core; watching 50M steps at 1 ms adds %.2f points to the median)\n",
+                bench::Median(bare), bench::Largest(bare), bench::Median(fast) - bench::Median(bare));
     Report(fast, 1, kFastCpuTarget, platform);
     Report(slow, 100, kSlowCpuTarget, platform);
 }

@@ -28,7 +28,8 @@ struct OpenedSong {
     std::unique_ptr<SongReader> reader;  // null when the song cannot be read
     std::string problem;                 // why not, in the decoder's words
 };
-// The system's decoder. Linux: libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3).
+// The system's decoder. Linux: libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3). Windows:
+// Media Foundation (WAV, MP3, AAC/M4A, FLAC where Windows has it) and stb_vorbis (Ogg Vorbis).
 OpenedSong OpenSong(const std::string& fileName);
 
 // A kind of song file the system's decoder reads: its name, and the extensions its files

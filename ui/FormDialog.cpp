@@ -61,6 +61,11 @@ FormDialog::FormDialog(QWidget* parent, Form form)
         fields->addRow(QString::fromStdString(field.label), input);
         inputs_.push_back(input);
     }
+    if (!form_.note.empty()) {
+        note_ = new QLabel(QString::fromStdString(form_.note), this);
+        note_->setWordWrap(true);
+        layout->addWidget(note_);
+    }
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     layout->addWidget(message_);

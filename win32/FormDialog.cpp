@@ -149,7 +149,9 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
     const int fieldLeft = 10 + labelWidth + 4;
     const int kWidth = fieldLeft + kFieldWidth + 12;
     const int rows = static_cast<int>(form.fields.size());
-    const int clientHeight = 12 + rows * kRow + 40 + 36;
+    // The note takes two lines, enough for a list of song formats in the form's width.
+    const int noteHeight = form.note.empty() ? 0 : 30;
+    const int clientHeight = 12 + rows * kRow + noteHeight + 40 + 36;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     RECT outer{0, 0, scale(kWidth), scale(clientHeight)};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -192,7 +194,9 @@ std::optional<Form::Values> AskFormDialog(HWND owner, HFONT font, int dpi, const
             open.fields.push_back(child(WC_EDITW, Widen(field.value), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kFirstField + i, fieldLeft, top, kFieldWidth, 20));
         }
     }
-    const int below = 12 + rows * kRow;
+    if (!form.note.empty())
+        child(WC_STATICW, Widen(form.note), SS_LEFT | SS_NOPREFIX, 0, 10, 12 + rows * kRow, kWidth - 22, noteHeight - 2);
+    const int below = 12 + rows * kRow + noteHeight;
     open.message = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 10, below, kWidth - 22, 36);
     const int buttons = below + 40;
     child(WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kOk, 10, buttons, 70, 24);

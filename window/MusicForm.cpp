@@ -42,6 +42,16 @@ std::vector<FileFilter> SongFileFilters()
     return filters;
 }
 
+std::string SongFormatsNote(std::span<const SongFormat> formats)
+{
+    if (formats.empty())
+        return "Songs do not play on this system yet.";
+    std::string note = "Songs this system plays: ";
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        note += (i == 0 ? "" : i + 1 == formats.size() ? " and " : ", ") + std::string(formats[i].name);
+    return note + ".";
+}
+
 Form MusicForm(const std::optional<Player::Song>& attached)
 {
     Form form;
@@ -54,6 +64,7 @@ Form MusicForm(const std::optional<Player::Song>& attached)
     };
     form.action = kNoMusic;
     form.actionCloses = true;
+    form.note = SongFormatsNote(SongFormats());
     form.check = [](const Form::Values& values, Form::Press press) -> std::string {
         // No music asks nothing of the fields.
         if (press == Form::Press::Action)

@@ -4,9 +4,11 @@
 // "No music", which takes the song away.
 
 #include "playback/Player.h"
+#include "playback/SongReader.h"
 #include "window/WindowView.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 inline constexpr const char* kMusicFormTitle = "Music";
@@ -27,3 +29,7 @@ MusicChoice MusicFromForm(const Form::Values& values);
 // The kinds of file the song's dialog offers: the songs this system decodes (none where
 // songs do not play yet), then every file.
 std::vector<FileFilter> SongFileFilters();
+
+// The form's note: the kinds of song `formats` names, those this system plays, which
+// differ between systems and, on Windows, between its editions.
+std::string SongFormatsNote(std::span<const SongFormat> formats);

@@ -67,6 +67,8 @@ struct Form {
     std::string action;  // the action button's label; "" for none
     // Whether the action, once its check has nothing to say, closes the form as OK does.
     bool actionCloses = false;
+    // A line of plain text under the fields, about what they take; "" for none.
+    std::string note;
     // Called when OK or the action is pressed, with the fields as they stand. Returns the
     // message to show ("" for none). OK closes the form only when it returns "".
     std::function<std::string(const Values& values, Press press)> check;

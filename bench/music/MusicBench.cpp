@@ -3,6 +3,7 @@
 // fast; recovery from a forced underrun; the audio thread's CPU; and the decoder's time
 // and memory for a 10-minute song in each format. Each case runs in a child process of
 // its own, as ALSA reads its configuration once a process.
+#include "bench/music/ReadThrough.h"
 #include "core/StepTable.h"
 #include "playback/EnvelopeWorker.h"
 #include "playback/Player.h"
@@ -126,15 +127,35 @@ struct Format {
     const char* name;
     const char* file;
     int format;
+    // Whether Windows plays it under Wine too (Wine's Media Foundation has no FLAC).
+    bool onWindows;
 };
 constexpr Format kFormats[] = {
-    {"WAV", "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"AIFF", "song.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-    {"FLAC", "song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {"Ogg Vorbis", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"Opus", "song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
-    {"MP3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    {"WAV", "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+    {"AIFF", "song.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, false},
+    {"FLAC", "song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+    {"Ogg Vorbis", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+    {"Opus", "song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+    {"MP3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true},
 };
+
+// The same song through Windows' decoders, under Wine: `make bench` sets
+// RAVELON_WINE_SONG_BENCH to the command that runs bench/windows/SongDecodeBench.cpp
+// there; otherwise RAVELON_WINE_SKIPPED says why not.
+void RunWindowsDecode(const std::string& label, const std::string& name)
+{
+    const char* command = std::getenv("RAVELON_WINE_SONG_BENCH");
+    if (command == nullptr) {
+        const char* why = std::getenv("RAVELON_WINE_SKIPPED");
+        std::printf("Windows under Wine, %s: skipped, %s\n", label.c_str(), why != nullptr ? why : "RAVELON_WINE_SONG_BENCH is not set (make bench sets it)");
+        return;
+    }
+    std::fflush(stdout);
+    // Wine's own chatter goes; the bench's lines come through.
+    const std::string line = std::string(command) + " '" + label + "' '" + name + "' 2>/dev/null";
+    if (std::system(line.c_str()) != 0)
+        std::printf("Windows under Wine, %s: the bench failed\n", label.c_str());
+}
 constexpr int kDecodeSeconds = 600;
 
 // Ten minutes of music-like sound (a few tones and some noise), written in `format`.
@@ -189,10 +210,7 @@ int DecodeCase(const std::string& label, const std::string& name)
         std::printf("%s: cannot be read: %s\n", label.c_str(), opened.problem.c_str());
         return 1;
     }
-    std::vector<std::int16_t> period(static_cast<std::size_t>(480 * opened.reader->Channels()));
-    std::int64_t frames = 0;
-    while (const std::int64_t read = opened.reader->Read(period.data(), 480))
-        frames += read;
+    const std::int64_t frames = ReadThrough(*opened.reader);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double extraMib = static_cast<double>(PeakKib() - before) / 1024.0;
@@ -264,6 +282,8 @@ int main(int argc, char** argv)
             continue;
         }
         RunChild(self, {"--decode", format.name, name});
+        if (format.onWindows)
+            RunWindowsDecode(format.name, name);
         std::filesystem::remove(name);
     }
     std::filesystem::remove_all(folder);

@@ -1,10 +1,9 @@
 #include "patterns/windows/WindowsFileCalls.h"
 
+#include "core/windows/Utf8ToWide.h"
 #include "patterns/WindowsPath.h"
 
 #include <windows.h>
-
-#include <climits>
 
 std::wstring ForWindowsFileCalls(std::wstring_view name)
 {
@@ -20,15 +19,8 @@ std::optional<std::wstring> WidenedFileName(const std::string& name)
 {
     if (name.empty())
         return std::wstring();
-    if (name.size() > INT_MAX) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    const std::optional<std::wstring> wide = Utf8ToWide(name);
+    if (!wide)
         return std::nullopt;
-    }
-    const int length = static_cast<int>(name.size());
-    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-    if (wideLength == 0)
-        return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), wideLength);
-    return ForWindowsFileCalls(wide);
+    return ForWindowsFileCalls(*wide);
 }

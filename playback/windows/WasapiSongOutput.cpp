@@ -14,6 +14,7 @@
 #include "playback/SongReader.h"
 #include "playback/SongThread.h"
 #include "playback/ThreadName.h"
+#include "playback/windows/ComOnThisThread.h"
 #include "playback/windows/DefaultDeviceWatch.h"
 #include "playback/windows/ProAudioThread.h"
 
@@ -64,25 +65,6 @@ public:
 
 private:
     Interface* interface_ = nullptr;
-};
-
-// COM's multithreaded apartment for the audio thread: it has no message loop.
-class ComApartment {
-public:
-    ComApartment()
-        : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
-    {
-    }
-    ~ComApartment()
-    {
-        if (entered_)
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool entered_;
 };
 
 std::string ErrorCode(HRESULT result)
@@ -326,7 +308,10 @@ std::unique_ptr<SongOutput> StartSongOutput(SongSetup setup, std::shared_ptr<Son
     // The device's name is the Linux sound system's; Windows plays on its default device.
     return StartSongThread(std::move(setup), std::move(link), PlayUntilFailure, [](const std::function<void()>& playAll) {
         NameThisThread(SongOutput::kThreadName);
-        const ComApartment com;
+        // The multithreaded apartment (the thread has no message loop), until the thread
+        // ends: every interface a go takes is released as the go ends. Where COM refuses,
+        // each go says so, as the device cannot be reached.
+        EnterComOnThisThread();
         const ProAudioThread proAudio;
         playAll();
     });

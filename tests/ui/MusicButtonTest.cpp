@@ -104,6 +104,9 @@ TEST(MusicFormDialog, BrowsePutsTheChosenSongInTheLineAndNoMusicCloses)
     EXPECT_EQ(line->text(), "/music/old.wav");
     ASSERT_EQ(dialog.BrowseButtons().size(), 1u);
     EXPECT_EQ(dialog.BrowseButtons()[0]->text(), QString::fromUtf8("Browse\u2026"));
+    ASSERT_NE(dialog.Note(), nullptr);
+    EXPECT_TRUE(dialog.Note()->isVisible());
+    EXPECT_EQ(dialog.Note()->text().toStdString(), form.note) << "the formats this system plays, under the fields";
     Click(dialog.BrowseButtons()[0]);
     EXPECT_EQ(startedAt, "/music/old.wav") << "the dialog starts at the song named";
     EXPECT_TRUE(filtersShown.startsWith("Songs (*.[wW][aA][vV]")) << filtersShown.toStdString();

@@ -169,11 +169,17 @@ TEST_F(FormDialogTest, BrowsePutsTheChosenFileInItsLineAndAClosingActionCloses)
     };
     std::wstring browseText;
     std::wstring afterCancel;
+    bool noteShown = false;
     steps = {
-        [&browseText](HWND dialog) {
+        [&browseText, &noteShown, &form](HWND dialog) {
             wchar_t text[64] = L"";
             GetWindowTextW(GetDlgItem(dialog, 300), text, 64);
             browseText = text;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t shown[256] = L"";
+                GetWindowTextW(child, shown, 256);
+                noteShown = noteShown || (IsWindowVisible(child) && shown == Widen(form.note));
+            }
             Press(dialog, 300);
         },
         // Cancelled this time: the line keeps the name.
@@ -189,6 +195,7 @@ TEST_F(FormDialogTest, BrowsePutsTheChosenFileInItsLineAndAClosingActionCloses)
     ASSERT_TRUE(values.has_value()) << "No music closes the form";
     EXPECT_EQ(*values, (Form::Values{"C:\\music\\n\u00e9w song.flac", "-20"}));
     EXPECT_EQ(browseText, L"Browse\u2026");
+    EXPECT_TRUE(noteShown) << "the formats this system plays, under the fields: " << form.note;
     EXPECT_EQ(startedAt, (std::vector<std::string>{"C:\\music\\old.wav", "C:\\music\\n\u00e9w song.flac"}));
     EXPECT_EQ(offered, SongFileFilters());
     EXPECT_EQ(afterCancel, L"C:\\music\\n\u00e9w song.flac");

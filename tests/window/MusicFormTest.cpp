@@ -67,6 +67,23 @@ struct MusicModel : ::testing::Test {
 
 } // namespace
 
+TEST(MusicFormNote, NamesTheKindsOfSongThisSystemPlays)
+{
+    constexpr std::string_view kWav[] = {"wav"};
+    constexpr std::string_view kOgg[] = {"ogg", "oga"};
+    const SongFormat wav{"WAV", kWav};
+    const SongFormat mp3{"MP3", kWav};
+    const SongFormat vorbis{"Ogg Vorbis", kOgg};
+    const std::vector<SongFormat> none;
+    const std::vector<SongFormat> one{vorbis};
+    const std::vector<SongFormat> three{wav, mp3, vorbis};
+    EXPECT_EQ(SongFormatsNote(none), "Songs do not play on this system yet.");
+    EXPECT_EQ(SongFormatsNote(one), "Songs this system plays: Ogg Vorbis.");
+    EXPECT_EQ(SongFormatsNote(three), "Songs this system plays: WAV, MP3 and Ogg Vorbis.");
+    // The form tells this system's own.
+    EXPECT_EQ(MusicForm(std::nullopt).note, SongFormatsNote(SongFormats()));
+}
+
 TEST_F(MusicModel, TheFormAttachesChangesOrRemovesTheSongAsAnUnsavedChange)
 {
     const std::string song = Utf8(folder / "beat.wav");
