@@ -1,5 +1,6 @@
 #include "playback/windows/MediaFoundationSong.h"
 
+#include "playback/windows/ErrorCode.h"
 #include "playback/windows/MediaFoundation.h"
 
 #include <windows.h>
@@ -38,11 +39,8 @@ std::string Reason(HRESULT result)
     case MF_E_TOPO_CODEC_NOT_FOUND:
     case MF_E_NO_MORE_TYPES:
         return "Windows has no decoder for this kind of file";
-    default: {
-        char code[16];
-        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
-        return std::string("Windows could not decode the file (error 0x") + code + ")";
-    }
+    default:
+        return "Windows could not decode the file (error " + ErrorCode(result) + ")";
     }
 }
 

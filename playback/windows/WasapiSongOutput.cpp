@@ -16,14 +16,15 @@
 #include "playback/ThreadName.h"
 #include "playback/windows/ComOnThisThread.h"
 #include "playback/windows/DefaultDeviceWatch.h"
+#include "playback/windows/ErrorCode.h"
 #include "playback/windows/ProAudioThread.h"
 
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
+#include <wrl/client.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,40 +39,13 @@ constexpr DWORD kWaitMilliseconds = 20;
 // device's own.
 constexpr DWORD kConvertFlags = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
 
-// One COM interface, released when it goes.
+using Microsoft::WRL::ComPtr;
+
+// For a call that hands out an interface: whatever `to` held goes first.
 template <class Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { Reset(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-
-    Interface* operator->() const { return interface_; }
-    Interface* Get() const { return interface_; }
-    // For a call that hands out an interface: whatever was held goes first.
-    Interface** Put()
-    {
-        Reset();
-        return &interface_;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-    void Reset()
-    {
-        if (interface_ != nullptr)
-            interface_->Release();
-        interface_ = nullptr;
-    }
-
-private:
-    Interface* interface_ = nullptr;
-};
-
-std::string ErrorCode(HRESULT result)
+void** Out(ComPtr<Interface>& to)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
+    return reinterpret_cast<void**>(to.ReleaseAndGetAddressOf());
 }
 
 // Why the device cannot play, in words for the message line.
@@ -124,10 +98,10 @@ public:
     // "" when the device plays `song`'s format; else why not.
     std::string Open(const SongReader& song)
     {
-        HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), enumerator_.PutVoid());
+        HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), Out(enumerator_));
         if (FAILED(result))
             return "the sound system cannot be reached (error " + ErrorCode(result) + ")";
-        result = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device_.Put());
+        result = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device_.ReleaseAndGetAddressOf());
         if (FAILED(result))
             return DeviceProblem(result);
 
@@ -154,9 +128,9 @@ public:
         if (SUCCEEDED(result))
             result = client_->GetBufferSize(&bufferFrames_);
         if (SUCCEEDED(result))
-            result = client_->GetService(__uuidof(IAudioRenderClient), render_.PutVoid());
+            result = client_->GetService(__uuidof(IAudioRenderClient), Out(render_));
         if (SUCCEEDED(result))
-            result = client_->GetService(__uuidof(IAudioClock), clock_.PutVoid());
+            result = client_->GetService(__uuidof(IAudioClock), Out(clock_));
         if (SUCCEEDED(result))
             result = clock_->GetFrequency(&clockFrequency_);
         if (FAILED(result) || clockFrequency_ == 0)
@@ -214,7 +188,7 @@ private:
     HRESULT Initialize(const WAVEFORMATEX& format, DWORD flags)
     {
         // A client whose Initialize failed is not tried again: a fresh one is.
-        HRESULT result = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid());
+        HRESULT result = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, Out(client_));
         if (SUCCEEDED(result))
             result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, kBufferDuration, 0, &format, nullptr);
         return result;
@@ -222,11 +196,11 @@ private:
 
     // Released in the reverse order: the stream's services before the client, the
     // client before the device, the device before the enumerator.
-    ComRef<IMMDeviceEnumerator> enumerator_;
-    ComRef<IMMDevice> device_;
-    ComRef<IAudioClient> client_;
-    ComRef<IAudioRenderClient> render_;
-    ComRef<IAudioClock> clock_;
+    ComPtr<IMMDeviceEnumerator> enumerator_;
+    ComPtr<IMMDevice> device_;
+    ComPtr<IAudioClient> client_;
+    ComPtr<IAudioRenderClient> render_;
+    ComPtr<IAudioClock> clock_;
     HANDLE event_ = nullptr;
     std::optional<DefaultDeviceWatch> watch_;  // registered while it holds one
     UINT32 bufferFrames_ = 0;
