@@ -48,8 +48,9 @@ void** Out(ComPtr<Interface>& to)
     return reinterpret_cast<void**>(to.ReleaseAndGetAddressOf());
 }
 
-// Why the device cannot play, in words for the message line.
-std::string DeviceProblem(HRESULT result)
+// Why the device cannot play, in words for the message line; `otherwise` says what went
+// wrong where Windows gives only a code ("failed", "cannot be opened").
+std::string DeviceProblem(HRESULT result, const char* otherwise = "failed")
 {
     switch (result) {
     case E_NOTFOUND:
@@ -61,7 +62,7 @@ std::string DeviceProblem(HRESULT result)
     case AUDCLNT_E_DEVICE_IN_USE:
         return "another program holds the sound device for itself";
     default:
-        return "the sound device failed (error " + ErrorCode(result) + ")";
+        return std::string("the sound device ") + otherwise + " (error " + ErrorCode(result) + ")";
     }
 }
 
@@ -119,11 +120,11 @@ public:
             return "the sound device does not play " + std::to_string(song.Channels()) + " channels at " + std::to_string(song.FramesPerSecond())
                    + " Hz";
         if (FAILED(result))
-            return "the sound device cannot be opened: " + DeviceProblem(result);
+            return DeviceProblem(result, "cannot be opened");
 
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (event_ == nullptr)
-            return "the sound device cannot be opened: no event for it (error " + ErrorCode(HRESULT_FROM_WIN32(GetLastError())) + ")";
+            return DeviceProblem(HRESULT_FROM_WIN32(GetLastError()), "cannot be opened");
         result = client_->SetEventHandle(event_);
         if (SUCCEEDED(result))
             result = client_->GetBufferSize(&bufferFrames_);
@@ -134,7 +135,7 @@ public:
         if (SUCCEEDED(result))
             result = clock_->GetFrequency(&clockFrequency_);
         if (FAILED(result) || clockFrequency_ == 0)
-            return "the sound device cannot be set up: " + DeviceProblem(result);
+            return DeviceProblem(result, "cannot be set up");
         // Without the watch the song plays on; only a change of default goes unseen.
         watch_.emplace(event_);
         if (FAILED(enumerator_->RegisterEndpointNotificationCallback(&*watch_)))
