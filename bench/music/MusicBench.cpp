@@ -80,10 +80,9 @@ int SyncCase(double ppm, int stallAtMs)
     double cpuSeconds = 0;
     std::string why;
     const musicbench::SyncRun run = musicbench::PlaySync(card, card.MakeSong(kSongSeconds), kIntervalMs, kStepCount, kSongSeconds, [&](Player&) {
-        std::this_thread::sleep_for(1s);
         ticksBefore = ThreadTicks("ravelon-audio");
         const auto cpuFrom = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 2000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 3000));
         ticksAfter = ThreadTicks("ravelon-audio");
         cpuSeconds = std::chrono::duration<double>(Clock::now() - cpuFrom).count();
     }, why);

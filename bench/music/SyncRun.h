@@ -51,7 +51,9 @@ struct SyncRun {
     int reanchors = 0;
     int underruns = 0;
     std::uint32_t failures = 0;  // how often the sound went down
-    double clockPpm = 0;         // how far the song's clock found the card's rate from its nominal one
+    // How far from its nominal rate the song's clock found the card, over the run: from
+    // where its line stood a second after the first reading to where it stood at the end.
+    double clockPpm = 0;
 };
 
 inline std::int64_t Ns(std::chrono::steady_clock::time_point t)
@@ -59,8 +61,9 @@ inline std::int64_t Ns(std::chrono::steady_clock::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// Plays `song` from its start with 10 ms steps of a numbered pattern (fakecard::NumberedSteps)
-// while `meanwhile` runs, then stops, and gathers what the card heard and the port took.
+// Plays `song` from its start with 10 ms steps of a numbered pattern (fakecard::NumberedSteps):
+// until the song's clock has had a second of readings (about 1.1 s), then while `meanwhile`
+// runs, then stops, and gathers what the card heard and the port took.
 // `why` is what the player said about the sound, for a run that heard nothing.
 inline SyncRun PlaySync(const fakecard::CardFiles& card, const std::string& song, int intervalMs, int stepCount, double seconds,
                         const std::function<void(Player&)>& meanwhile, std::string& why)
@@ -78,9 +81,16 @@ inline SyncRun PlaySync(const fakecard::CardFiles& card, const std::string& song
         why = "playback did not start";
         return run;
     }
+    SongTimeline early;
+    for (int i = 0; i < 300 && !(player.SongState()->TryTimeline(early) && early.clock.Valid()); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(1s);
+    player.SongState()->TryTimeline(early);
     meanwhile(player);
-    if (SongTimeline timeline; player.SongState()->TryTimeline(timeline) && timeline.clock.Valid())
-        run.clockPpm = (1e9 / timeline.framesPerSecond / timeline.clock.nanosecondsPerFrame - 1) * 1e6;
+    if (SongTimeline late; player.SongState()->TryTimeline(late) && late.clock.Valid() && late.epoch == early.epoch && late.clock.anchorTime > early.clock.anchorTime) {
+        const double framesPerSecond = (late.clock.anchorFrame - early.clock.anchorFrame) * 1e9 / static_cast<double>(late.clock.anchorTime - early.clock.anchorTime);
+        run.clockPpm = (framesPerSecond / late.framesPerSecond - 1) * 1e6;
+    }
     run.reanchors = player.SongState()->reanchors.load();
     run.underruns = player.SongState()->underruns.load();
     why = player.SongProblem().why;
@@ -113,7 +123,7 @@ inline void ReportSync(const std::string& label, const SyncRun& run, double card
     Figure(label + ": ON to first sound", static_cast<double>(run.heard.front().time - run.onNs) / 1e6, "ms");
     Figure(label + ": ON to first step", static_cast<double>(run.writes.front().first - run.onNs) / 1e6, "ms");
     const double rateError = std::abs(run.clockPpm - cardPpm);
-    Report(label + ": the song's clock against the card's rate", rateError, "ppm", "<= 5 ppm", rateError <= 5);
+    Report(label + ": the song's clock over the run against the card's rate", rateError, "ppm", "<= 5 ppm", rateError <= 5);
     Figure(label + ": re-anchors", run.reanchors, "");
     Figure(label + ": underruns", run.underruns, "");
 }

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     label += " ppm (Wine)";
     std::string why;
     const musicbench::SyncRun run = musicbench::PlaySync(card, card.MakeSong(kSongSeconds), kIntervalMs, kStepCount, kSongSeconds, [](Player&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSongSeconds * 1000) - 2500));
     }, why);
     if (run.heard.empty() || run.writes.empty()) {
         std::printf("%s: no sound was heard: %s\n", label.c_str(), why.c_str());
