@@ -5,7 +5,6 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -63,12 +62,10 @@ bool FileWorkProgress::Advanced(std::int64_t done, std::int64_t total)
         return !dialog_->wasCanceled();
     }
     lastUpdate_ = now;
-    // A sequence's steps fit the dialog's range as they are; a long song's frames are
-    // counted in a coarser unit.
-    const std::int64_t unit = std::max<std::int64_t>(total, 0) / INT_MAX + 1;
-    dialog_->setMaximum(static_cast<int>(std::clamp<std::int64_t>(total / unit, 0, INT_MAX)));
+    const BarProgress bar = ProgressInBar(done, total);
+    dialog_->setMaximum(bar.total);
     // Once shown, the dialog handles events here, Cancel among them.
-    dialog_->setValue(static_cast<int>(std::clamp<std::int64_t>(done / unit, 0, INT_MAX)));
+    dialog_->setValue(bar.done);
     if (busyCursor_ && dialog_->isVisible()) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;

@@ -7,8 +7,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <climits>
 #include <string>
 
 namespace {
@@ -88,12 +86,10 @@ bool ProgressBox::Advanced(std::int64_t done, std::int64_t total)
         return !cancelled_;
     }
     lastUpdate_ = now;
-    // A sequence's steps fit the bar's range as they are; a long song's frames are counted
-    // in a coarser unit.
-    const std::int64_t unit = std::max<std::int64_t>(total, 0) / INT_MAX + 1;
+    const BarProgress position = ProgressInBar(done, total);
     HWND bar = GetDlgItem(box_, kBar);
-    SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(std::clamp<std::int64_t>(total / unit, 0, INT_MAX)));
-    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(std::clamp<std::int64_t>(done / unit, 0, INT_MAX)), 0);
+    SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(position.total));
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position.done), 0);
     if (!IsWindowVisible(box_) && now - start_ >= pace_.showAfter) {
         EnableWindow(owner_, FALSE);
         ownerDisabled_ = true;

@@ -29,6 +29,20 @@ enum class FileWork { Load, Save, Envelope };
 // to wait for; a load and the reading of a song offer Cancel.
 constexpr bool OffersCancel(FileWork work) { return work != FileWork::Save; }
 
+// Where `done` of `total` stands in a progress bar, whose range the toolkits count in int:
+// a sequence's steps fit it as they are; a long song's frames are counted in a coarser unit.
+struct BarProgress {
+    int done = 0;
+    int total = 0;
+};
+constexpr BarProgress ProgressInBar(std::int64_t done, std::int64_t total)
+{
+    constexpr std::int64_t kLargest = 2147483647;  // INT_MAX, the bar's largest value
+    const std::int64_t unit = (total > 0 ? total : 0) / kLargest + 1;
+    const auto fit = [](std::int64_t value) { return static_cast<int>(value < 0 ? 0 : value > kLargest ? kLargest : value); };
+    return {fit(done / unit), fit(total / unit)};
+}
+
 // Progress of one long load, save or reading of a song, shown from its making to its end.
 // Where it offers Cancel (OffersCancel), its report then returns false.
 class WorkProgress {

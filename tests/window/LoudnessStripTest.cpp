@@ -136,4 +136,29 @@ TEST_F(StripModel, ACloseAskedForWhileTheSongIsReadEndsTheReadingThenCloses)
     EXPECT_EQ(view.closes, 1);
 }
 
+// A song's frames can pass what a toolkit's progress bar counts (int): they are shown in a
+// coarser unit, never past the bar's end nor wrapped negative.
+TEST(WorkProgressBar, CountsThatPassTheBarsRangeAreScaledIntoIt)
+{
+    struct Case {
+        std::int64_t done, total;
+        int barDone, barTotal;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {5, 10, 5, 10},
+        {INT_MAX - 1, INT_MAX - 1, INT_MAX - 1, INT_MAX - 1},
+        {INT_MAX, INT_MAX, INT_MAX / 2, INT_MAX / 2},
+        {std::int64_t{INT_MAX} + 1, std::int64_t{INT_MAX} * 2, 715'827'882, 1'431'655'764},
+        {std::int64_t{1} << 40, std::int64_t{1} << 41, (std::int64_t{1} << 40) / 1025, (std::int64_t{1} << 41) / 1025},
+        {-3, 10, 0, 10},
+    };
+    for (const Case& c : cases) {
+        const BarProgress bar = ProgressInBar(c.done, c.total);
+        EXPECT_EQ(bar.done, c.barDone) << c.done << " of " << c.total;
+        EXPECT_EQ(bar.total, c.barTotal) << c.done << " of " << c.total;
+        EXPECT_LE(bar.total, INT_MAX);
+    }
+}
+
 } // namespace
