@@ -2,6 +2,7 @@
 
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/AccessibleStepGrid.h"
 #include "ui/CheckableOverAtSpi.h"
 #include "ui/DroppedFileName.h"
@@ -145,11 +146,7 @@ TLightF::TLightF(PortOpener openPort, Player::TimerFactory makeTimer, QWidget* p
     // Hints show at once. The pause lives in the application's style, which goes in
     // before the first control exists so that no control is polished twice.
     ImmediateToolTipStyle::Install();
-    static const bool accessibleFrame = [] {
-        QAccessible::installFactory(MakeAccessibleMainWindow);
-        return true;
-    }();
-    (void)accessibleFrame;
+    InstallAccessibleFactoryOnce<MakeAccessibleMainWindow>();
     KeepCheckableOverAtSpi();
     Timer = &model_->Timer();
     waker_ = new ThreadWaker(this);

@@ -1,6 +1,6 @@
 #include "win32/AccessibleControl.h"
 
-#include "win32/ComApartment.h"
+#include "playback/windows/ComOnThisThread.h"
 
 #include <oleacc.h>
 
@@ -208,7 +208,7 @@ LRESULT AccessibleControl::Answer(HWND window, WPARAM wParam, LPARAM lParam, con
     if (static_cast<long>(lParam) != OBJID_CLIENT)
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     // Screen readers are answered with COM objects, which this thread hands out.
-    EnterComApartment();
+    EnterComOnThisThread();
     IAccessible* standard = nullptr;
     // __uuidof, not IID_IAccessible: MinGW's constant of that name does not hold the right id.
     if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))

@@ -1,6 +1,6 @@
 #include "win32/FormDialog.h"
 
-#include "win32/ComApartment.h"
+#include "playback/windows/ComOnThisThread.h"
 #include "win32/DialogFilters.h"
 #include "win32/WideText.h"
 #include "win32/WindowClass.h"
@@ -118,7 +118,7 @@ std::string ChooseFormFile(HWND owner, const FormField& field, const std::string
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
     // The dialog shows the shell's folders, which are COM objects.
-    EnterComApartment();
+    EnterComOnThisThread();
     if (!GetOpenFileNameW(&dialog))
         return {};
     return Narrow(name.c_str());

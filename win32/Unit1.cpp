@@ -3,7 +3,7 @@
 #include "core/Examples.h"
 #include "patterns/PatternFileName.h"
 #include "playback/DevicePorts.h"
-#include "win32/ComApartment.h"
+#include "playback/windows/ComOnThisThread.h"
 #include "win32/DialogFilters.h"
 #include "win32/DrawnList.h"
 #include "win32/FlatButton.h"
@@ -12,6 +12,7 @@
 #include "win32/StatusLamp.h"
 #include "win32/Terminal.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 #include "window/ExamplesFolder.h"
 #include "window/LoudnessStrip.h"
 #include "window/WindowTexts.h"
@@ -570,14 +571,11 @@ void TLightF::Drop(HDROP drop)
 
 LRESULT CALLBACK TLightF::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* window = static_cast<TLightF*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        window->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    }
-    auto* window = reinterpret_cast<TLightF*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* window = WindowOwner<TLightF>(hwnd, message, lParam);
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE)
+        window->hwnd_ = hwnd;
     return window->OnMessage(message, wParam, lParam);
 }
 
@@ -874,7 +872,7 @@ std::string ChooseFile(HWND owner, const std::string& folder, bool save, const s
     // replaces a file without asking (it never loses the old one when writing fails).
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     // The dialog shows the shell's folders, which are COM objects.
-    EnterComApartment();
+    EnterComOnThisThread();
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen)
         return {};
