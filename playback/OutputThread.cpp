@@ -120,11 +120,6 @@ namespace {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // How the next step is timed.
 enum class Timing {
     Song,            // by the song's clock
@@ -150,7 +145,7 @@ void OutputThread::RunWithSong(Shared& s)
     SongSchedule schedule(s.songOffsetMs, s.intervalMs.load());
     SongTimeline timeline;
     std::uint64_t epochSeen = 0;
-    const std::int64_t startedAt = NowNs();
+    const std::int64_t startedAt = MonotonicNanoseconds();
     // When the step played last was due (by whichever clock timed it): the system clock
     // goes on from there when the sound fails. ON, before any step.
     std::int64_t lastDue = startedAt;
@@ -183,7 +178,7 @@ void OutputThread::RunWithSong(Shared& s)
     bool armed = false;  // the timer is armed for the next step
     bool fired = false;  // and it fell due
     for (;;) {
-        const std::int64_t now = NowNs();
+        const std::int64_t now = MonotonicNanoseconds();
         const Timing timing = refresh(now);
         std::int64_t due = timing == Timing::WaitingForSong ? now + Nanoseconds(kSongPoll).count() : dueOf(schedule, timing, 1);
         if (timing != Timing::WaitingForSong && fired && due <= now + Nanoseconds(kEarly).count()) {

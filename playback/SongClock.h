@@ -16,6 +16,14 @@
 #include <chrono>
 #include <cstdint>
 
+// Now on the monotonic clock, in ns: the one the steps are timed by (steady_clock's), and
+// so the one every reading fed to the loop must be on. The audio thread stamps its
+// readings with it and the output thread compares them with it.
+inline std::int64_t MonotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class SongClock {
 public:
     // Wide enough at first to take up a clock hundreds of ppm off within the first

@@ -3,11 +3,6 @@
 #include <chrono>
 #include <cmath>
 
-std::int64_t MonotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 SongPass::SongPass(const SongSetup& setup, SongLink& link)
     : link_(link)
     , song_(OpenSong(setup.fileName))

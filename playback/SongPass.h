@@ -48,6 +48,3 @@ private:
     std::int64_t lastHeard_ = INT64_MIN;
     std::int64_t lastProgress_ = 0;
 };
-
-// Now on the monotonic clock the steps are timed by (steady_clock's), in ns.
-std::int64_t MonotonicNanoseconds();
