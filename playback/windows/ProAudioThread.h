@@ -16,9 +16,6 @@ public:
     ProAudioThread(const ProAudioThread&) = delete;
     ProAudioThread& operator=(const ProAudioThread&) = delete;
 
-    // Whether the multimedia scheduler took the thread.
-    bool Scheduled() const { return task_ != nullptr; }
-
 private:
     HANDLE task_ = nullptr;
 };
